@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/tunnel_engine.hpp"
+#include "paths.hpp"
+
+namespace tovra::service {
+
+// The waits of the engine; tests shorten them.
+struct EngineTimings {
+    std::chrono::milliseconds adapterWait{6000};    // per attempt, for the adapter to appear
+    std::chrono::milliseconds adapterPoll{200};
+    int attempts = 3;
+    std::chrono::milliseconds retryPause{400};      // after every failed attempt
+    std::chrono::milliseconds gracefulWait{3000};   // after the console break, before the kill
+    std::chrono::milliseconds doneWait{5000};       // for the watcher to see the exit
+    std::chrono::milliseconds goneWait{6000};       // for the adapter to disappear
+    std::chrono::milliseconds gonePoll{150};
+};
+
+// Owns the proxy core: writes its configuration, starts it, supervises it, stops it.
+// Declared here so the host and the control channel can hold one; defined in engine.cpp.
+class Engine final : public TunnelEngine {
+public:
+    explicit Engine(Paths paths, EngineTimings timings = {});
+    ~Engine() override;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    std::string start(std::string body) override;
+    std::string stop() override;
+    std::string statusLine() override;
+    std::string token() const override;
+
+    // Reads the token file, or makes and writes a new token; returns the engine's token.
+    std::string ensureToken();
+
+    // Stops whatever core belongs to the engine and waits for the adapter to go.
+    void teardown();
+    // Starts one core and waits for its adapter: "OK" or an "ERR ..." code.
+    std::string spawnAndVerify();
+
+    const Paths& paths() const { return m_paths; }
+
+private:
+    struct State;
+    Paths m_paths;
+    EngineTimings m_timings;
+    std::mutex m_opMu;  // held for the whole of start and stop; taken before m_state->mu
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace tovra::service
