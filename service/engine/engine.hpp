@@ -12,13 +12,13 @@ namespace tovra::service {
 
 // The waits of the engine; tests shorten them.
 struct EngineTimings {
-    std::chrono::milliseconds adapterWait{6000};    // per attempt, for the adapter to appear
+    std::chrono::milliseconds adapterWait{6000};  // per attempt, for the adapter to appear
     std::chrono::milliseconds adapterPoll{200};
     int attempts = 3;
-    std::chrono::milliseconds retryPause{400};      // after every failed attempt
-    std::chrono::milliseconds gracefulWait{3000};   // after the console break, before the kill
-    std::chrono::milliseconds doneWait{5000};       // for the watcher to see the exit
-    std::chrono::milliseconds goneWait{6000};       // for the adapter to disappear
+    std::chrono::milliseconds retryPause{400};     // after every failed attempt
+    std::chrono::milliseconds gracefulWait{3000};  // after the console break, before the kill
+    std::chrono::milliseconds doneWait{5000};      // for the watcher to see the exit
+    std::chrono::milliseconds goneWait{6000};      // for the adapter to disappear
     std::chrono::milliseconds gonePoll{150};
 };
 
@@ -27,6 +27,7 @@ struct EngineTimings {
 class Engine final : public TunnelEngine {
 public:
     explicit Engine(Paths paths, EngineTimings timings = {});
+    // Stops any core it still owns: no core outlives its engine.
     ~Engine() override;
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -47,11 +48,13 @@ public:
     const Paths& paths() const { return m_paths; }
 
 private:
+    // The fields guarded by the state lock; shared with the watcher threads, which may run
+    // a little past the engine's own life.
     struct State;
     Paths m_paths;
     EngineTimings m_timings;
     std::mutex m_opMu;  // held for the whole of start and stop; taken before m_state->mu
-    std::unique_ptr<State> m_state;
+    std::shared_ptr<State> m_state;
 };
 
 }  // namespace tovra::service

@@ -1,0 +1,443 @@
+// The tunnel engine against the stand-in proxy core, with real processes and TUN devices, in
+// the private network namespace the test binary runs in.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <net/if.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "config/config_builder.hpp"
+#include "engine/engine.hpp"
+#include "netns.hpp"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tovra::service::Engine;
+using tovra::service::EngineTimings;
+using tovra::service::Paths;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+#ifdef TOVRA_FAKE_CORE_BINARY
+const fs::path kFakeCore = TOVRA_FAKE_CORE_BINARY;
+#else
+const fs::path kFakeCore;
+#endif
+
+constexpr const char* kBody = R"({"type":"vless","server":"192.0.2.1","server_port":443,"uuid":"x"})";
+constexpr const char* kSwitches[] = {"TOVRA_FAKE_CORE_EXIT",          "TOVRA_FAKE_CORE_NO_ADAPTER",
+                                     "TOVRA_FAKE_CORE_IGNORE_SIGINT", "TOVRA_FAKE_CORE_DELAY_MS",
+                                     "TOVRA_FAKE_CORE_EXIT_DELAY_MS", "TOVRA_FAKE_CORE_PUSH"};
+
+// Short waits wherever the behaviour under test does not depend on their length.
+EngineTimings fastTimings() {
+    EngineTimings t;
+    t.adapterWait = 3000ms;
+    t.adapterPoll = 50ms;
+    t.retryPause = 100ms;
+    t.gracefulWait = 1000ms;
+    t.doneWait = 3000ms;
+    t.goneWait = 1500ms;
+    t.gonePoll = 50ms;
+    return t;
+}
+
+struct Running {
+    unsigned long long out = 0, in = 0, seconds = 0;
+};
+
+bool parseRunning(const std::string& line, Running& r) {
+    static const std::regex format(R"(RUNNING (\d+) (\d+) (\d+))");
+    std::smatch m;
+    if (!std::regex_match(line, m, format)) return false;
+    r = {std::stoull(m[1]), std::stoull(m[2]), std::stoull(m[3])};
+    return true;
+}
+
+struct CoreEvent {
+    std::string kind;  // "start" or "stop"
+    int pid = 0;
+    bool adapterAlreadyThere = false;
+};
+
+bool alive(int pid) {
+    return ::kill(pid, 0) == 0;
+}
+
+bool tunnelAdapterExists() {
+    return ::if_nametoindex("TovraVPN") != 0;
+}
+
+unsigned mode(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777U;
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+template <typename Pred>
+bool eventually(Pred pred, std::chrono::milliseconds limit) {
+    const auto end = Clock::now() + limit;
+    while (!pred()) {
+        if (Clock::now() >= end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(kFakeCore.empty()) << "the stand-in core was not built";
+        std::string pattern = (fs::temp_directory_path() / "tovra-engine-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_root = pattern;
+        fs::create_directories(m_root / "core");
+        fs::create_symlink(kFakeCore, m_root / "core" / "sing-box");
+        m_paths = Paths::under(m_root / "pd", m_root / "core");
+        for (const char* name : kSwitches) ::unsetenv(name);
+        ::setenv("TOVRA_FAKE_CORE_RECORD", (m_root / "record").c_str(), 1);
+    }
+
+    void TearDown() override {
+        for (const char* name : kSwitches) ::unsetenv(name);
+        ::unsetenv("TOVRA_FAKE_CORE_RECORD");
+        std::system("ip link del leftover0 2>/dev/null");
+        EXPECT_FALSE(tunnelAdapterExists()) << "a test left the tunnel adapter behind";
+        fs::remove_all(m_root);
+    }
+
+    std::vector<CoreEvent> events() const {
+        std::vector<CoreEvent> out;
+        std::ifstream in(m_root / "record");
+        CoreEvent e;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            int present = 0;
+            fields >> e.kind >> e.pid >> present;
+            e.adapterAlreadyThere = present == 1;
+            out.push_back(e);
+        }
+        return out;
+    }
+
+    std::vector<int> startedPids() const {
+        std::vector<int> pids;
+        for (const auto& e : events())
+            if (e.kind == "start") pids.push_back(e.pid);
+        return pids;
+    }
+
+    fs::path m_root;
+    Paths m_paths;
+};
+
+TEST_F(EngineTest, StartReportsMovingCountersAndStopEndsTheCore) {
+    TOVRA_REQUIRE_NETNS();
+    ::setenv("TOVRA_FAKE_CORE_PUSH", "1", 1);
+    Engine engine(m_paths, fastTimings());
+    EXPECT_EQ(engine.statusLine(), "STOPPED");
+    ASSERT_EQ(engine.start(kBody), "OK");
+
+    Running first;
+    ASSERT_TRUE(parseRunning(engine.statusLine(), first)) << engine.statusLine();
+    EXPECT_EQ(first.seconds, 0U);
+    std::this_thread::sleep_for(1200ms);
+    Running later;
+    ASSERT_TRUE(parseRunning(engine.statusLine(), later)) << engine.statusLine();
+    EXPECT_GT(later.out, first.out);  // upload: what the system sent into the tun
+    EXPECT_GT(later.in, first.in);    // download: what the tun delivered
+    EXPECT_GE(later.seconds, 1U);
+
+    const auto pids = startedPids();
+    ASSERT_EQ(pids.size(), 1U);
+    EXPECT_EQ(engine.stop(), "OK");
+    EXPECT_EQ(engine.statusLine(), "STOPPED");
+    EXPECT_FALSE(alive(pids[0]));
+    EXPECT_FALSE(tunnelAdapterExists());
+    // It ended on the console break, not by the kill.
+    EXPECT_EQ(events().back().kind, "stop");
+}
+
+TEST_F(EngineTest, CoreKilledFromOutsideLeavesTheEngineIdle) {
+    TOVRA_REQUIRE_NETNS();
+    Engine engine(m_paths, fastTimings());
+    ASSERT_EQ(engine.start(kBody), "OK");
+    ASSERT_EQ(startedPids().size(), 1U);
+    ASSERT_EQ(::kill(startedPids()[0], SIGKILL), 0);
+    EXPECT_TRUE(eventually([&] { return engine.statusLine() == "STOPPED"; }, 3000ms));
+    const auto before = Clock::now();
+    EXPECT_EQ(engine.stop(), "OK");
+    EXPECT_LT(Clock::now() - before, 1000ms);
+}
+
+TEST_F(EngineTest, DestroyingTheEngineEndsItsCore) {
+    TOVRA_REQUIRE_NETNS();
+    {
+        Engine engine(m_paths, fastTimings());
+        ASSERT_EQ(engine.start(kBody), "OK");
+    }
+    ASSERT_EQ(startedPids().size(), 1U);
+    EXPECT_FALSE(alive(startedPids()[0]));
+}
+
+TEST_F(EngineTest, FailedAttemptsAreRetriedAndNothingIsLeftRunning) {
+    TOVRA_REQUIRE_NETNS();
+    struct Case {
+        const char* name;
+        const char* switchName;
+        const char* reply;
+        std::chrono::milliseconds adapterWait;
+    };
+    const Case cases[] = {
+        {"core never creates its adapter", "TOVRA_FAKE_CORE_NO_ADAPTER", "ERR tunnel_timeout", 500ms},
+        // A long wait that the attempts must not sit out: the exit is noticed at once.
+        {"core exits at once", "TOVRA_FAKE_CORE_EXIT", "ERR tunnel_exited", 5000ms},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_root / "record");
+        ::setenv(c.switchName, "1", 1);
+        auto timings = fastTimings();
+        timings.adapterWait = c.adapterWait;
+        Engine engine(m_paths, timings);
+        const auto before = Clock::now();
+        EXPECT_EQ(engine.start(kBody), c.reply);
+        const auto took = Clock::now() - before;
+        ::unsetenv(c.switchName);
+
+        const auto pids = startedPids();
+        EXPECT_EQ(pids.size(), 3U);
+        for (const int pid : pids) EXPECT_FALSE(alive(pid)) << pid;
+        EXPECT_EQ(engine.statusLine(), "STOPPED");
+        EXPECT_GE(took, 3 * timings.retryPause);
+        if (std::string(c.reply) == "ERR tunnel_timeout") {
+            EXPECT_GE(took, 3 * (timings.adapterWait + timings.retryPause));
+        } else {
+            EXPECT_LT(took, timings.adapterWait);
+        }
+    }
+}
+
+TEST_F(EngineTest, NoCoreIsReportedAfterThreeAttempts) {
+    TOVRA_REQUIRE_NETNS();
+    fs::remove(m_paths.singboxPath);
+    auto timings = fastTimings();
+    timings.retryPause = 300ms;
+    Engine engine(m_paths, timings);
+    const auto before = Clock::now();
+    EXPECT_EQ(engine.start(kBody), "ERR singbox_missing");
+    EXPECT_GE(Clock::now() - before, 900ms);
+    EXPECT_TRUE(fs::exists(m_paths.configPath));  // written before the core is looked for
+    EXPECT_EQ(engine.statusLine(), "STOPPED");
+}
+
+TEST_F(EngineTest, BadOutboundTouchesNeitherFilesNorTheRunningCore) {
+    TOVRA_REQUIRE_NETNS();
+    Engine engine(m_paths, fastTimings());
+    ASSERT_EQ(engine.start(kBody), "OK");
+    const std::string config = readAll(m_paths.configPath);
+    EXPECT_EQ(engine.start("[1]"), "ERR bad_outbound");
+    EXPECT_EQ(engine.start(R"({"type":"socks"})"), "ERR outbound_type");
+    EXPECT_EQ(readAll(m_paths.configPath), config);
+    EXPECT_EQ(startedPids().size(), 1U);
+    EXPECT_TRUE(alive(startedPids()[0]));
+    EXPECT_EQ(engine.stop(), "OK");
+}
+
+TEST_F(EngineTest, StartWhileRunningReplacesTheCoreOnlyAfterItsAdapterIsGone) {
+    TOVRA_REQUIRE_NETNS();
+    // The old core keeps its adapter for a while after the console break.
+    ::setenv("TOVRA_FAKE_CORE_EXIT_DELAY_MS", "400", 1);
+    Engine engine(m_paths, fastTimings());
+    ASSERT_EQ(engine.start(kBody), "OK");
+    ASSERT_EQ(engine.start(kBody), "OK");
+    const auto e = events();
+    ASSERT_EQ(e.size(), 3U);
+    EXPECT_EQ(e[0].kind, "start");
+    EXPECT_EQ(e[1].kind, "stop");
+    EXPECT_EQ(e[1].pid, e[0].pid);
+    EXPECT_EQ(e[2].kind, "start");
+    EXPECT_FALSE(e[2].adapterAlreadyThere);
+    EXPECT_FALSE(alive(e[0].pid));
+    EXPECT_TRUE(alive(e[2].pid));
+    EXPECT_EQ(engine.stop(), "OK");
+}
+
+TEST_F(EngineTest, CoreIgnoringTheBreakIsKilledAfterTheGracefulWait) {
+    TOVRA_REQUIRE_NETNS();
+    ::setenv("TOVRA_FAKE_CORE_IGNORE_SIGINT", "1", 1);
+    const auto timings = fastTimings();
+    Engine engine(m_paths, timings);
+    ASSERT_EQ(engine.start(kBody), "OK");
+    const auto before = Clock::now();
+    EXPECT_EQ(engine.stop(), "OK");
+    EXPECT_GE(Clock::now() - before, timings.gracefulWait);
+    ASSERT_EQ(startedPids().size(), 1U);
+    EXPECT_FALSE(alive(startedPids()[0]));
+    EXPECT_EQ(events().back().kind, "start");  // killed: it never got to record its stop
+}
+
+TEST_F(EngineTest, LeftoverAdapterIsWaitedOutThenTakenForTheTunnel) {
+    TOVRA_REQUIRE_NETNS();
+    ASSERT_EQ(
+        std::system("ip tuntap add dev leftover0 mode tun && ip addr add 172.19.0.1/30 dev leftover0 && "
+                    "ip link set leftover0 up"),
+        0);
+    const auto timings = fastTimings();
+    Engine engine(m_paths, timings);
+    auto before = Clock::now();
+    EXPECT_EQ(engine.stop(), "OK");
+    EXPECT_GE(Clock::now() - before, timings.goneWait);
+
+    // A core that never brings up an adapter of its own: the leftover answers for it.
+    ::setenv("TOVRA_FAKE_CORE_NO_ADAPTER", "1", 1);
+    before = Clock::now();
+    EXPECT_EQ(engine.start(kBody), "OK");
+    const auto took = Clock::now() - before;
+    EXPECT_GE(took, timings.goneWait);  // the teardown before the attempt waited it out again
+    EXPECT_LT(took, timings.goneWait + timings.adapterWait);
+    Running r;
+    EXPECT_TRUE(parseRunning(engine.statusLine(), r)) << engine.statusLine();
+
+    ASSERT_EQ(std::system("ip link del leftover0"), 0);
+    before = Clock::now();
+    EXPECT_EQ(engine.stop(), "OK");
+    EXPECT_LT(Clock::now() - before, timings.goneWait);
+}
+
+TEST_F(EngineTest, ConfigurationAndLogFilesAreOwnerOnlyAndNeverFollowLinks) {
+    TOVRA_REQUIRE_NETNS();
+    ::umask(022);
+    fs::create_directories(m_paths.dataDir);
+    // Stale files with wider modes get the service's modes and fresh content.
+    std::ofstream(m_paths.configPath) << "stale";
+    std::ofstream(m_paths.logPath) << "stale log line\n";
+    ::setenv("TOVRA_FAKE_CORE_EXIT", "1", 1);
+    Engine engine(m_paths, fastTimings());
+    EXPECT_EQ(engine.start(kBody), "ERR tunnel_exited");
+
+    EXPECT_EQ(mode(m_paths.configPath), 0600U);
+    EXPECT_EQ(readAll(m_paths.configPath), tovra::service::acceptOutbound(kBody).config);
+    EXPECT_EQ(mode(m_paths.logPath), 0600U);
+    // Truncated per attempt: only the third core's lines, both of its streams.
+    const auto pids = startedPids();
+    ASSERT_EQ(pids.size(), 3U);
+    const std::string log = readAll(m_paths.logPath);
+    const std::string third = "fake-core " + std::to_string(pids[2]) + ": ";
+    EXPECT_EQ(log.find("stale"), std::string::npos);
+    EXPECT_NE(log.find(third + "starting with " + m_paths.configPath.string()), std::string::npos) << log;
+    EXPECT_NE(log.find(third + "this line goes to stderr"), std::string::npos) << log;
+    EXPECT_EQ(log.find("fake-core " + std::to_string(pids[0])), std::string::npos) << log;
+    ::unsetenv("TOVRA_FAKE_CORE_EXIT");
+
+    // Links planted in the data folder redirect nothing.
+    const fs::path outside = m_root / "outside";
+    std::ofstream(outside) << "precious";
+    fs::remove(m_paths.configPath);
+    fs::create_symlink(outside, m_paths.configPath);
+    EXPECT_EQ(engine.start(kBody), "ERR write_config");
+    EXPECT_EQ(startedPids().size(), 3U);  // no core for a configuration that was not written
+
+    fs::remove(m_paths.configPath);
+    fs::remove(m_paths.logPath);
+    fs::create_symlink(outside, m_paths.logPath);
+    EXPECT_EQ(engine.start(kBody), "OK");  // the core's output is discarded instead
+    EXPECT_EQ(readAll(outside), "precious");
+    EXPECT_TRUE(fs::is_symlink(m_paths.logPath));
+    EXPECT_EQ(engine.stop(), "OK");
+}
+
+// The service process dies without any chance to clean up: its core must die with it.
+TEST_F(EngineTest, KillingTheOwningProcessTakesTheCoreWithIt) {
+    TOVRA_REQUIRE_NETNS();
+    const fs::path holder = kFakeCore.parent_path() / "tovra-engine-holder";
+    ASSERT_TRUE(fs::exists(holder));
+    // The orphaned core becomes our child, so its end can be observed and reaped here.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+
+    int out[2];
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    const std::string programData = (m_root / "pd").string();
+    const std::string coreDir = (m_root / "core").string();
+    std::vector<char*> argv{const_cast<char*>(holder.c_str()), const_cast<char*>(programData.c_str()),
+                            const_cast<char*>(coreDir.c_str()), nullptr};
+    pid_t holderPid = -1;
+    ASSERT_EQ(::posix_spawn(&holderPid, holder.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+
+    std::string reply;
+    pollfd entry{out[0], POLLIN, 0};
+    char buffer[64];
+    while (reply.find('\n') == std::string::npos && ::poll(&entry, 1, 20000) > 0) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        reply.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    EXPECT_EQ(reply, "OK\n");
+    const auto pids = startedPids();
+    ASSERT_EQ(pids.size(), 1U);
+    const int core = pids[0];
+    // Still there after the thread that started it has ended.
+    std::this_thread::sleep_for(300ms);
+    int coreStatus = 0;
+    EXPECT_EQ(::waitpid(core, &coreStatus, WNOHANG), -1);  // not even our child yet
+    EXPECT_TRUE(alive(core));
+
+    ASSERT_EQ(::kill(holderPid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(holderPid, &status, 0), holderPid);
+
+    const bool reaped = eventually([&] { return ::waitpid(core, &coreStatus, WNOHANG) == core; }, 5000ms);
+    if (!reaped) {
+        ::kill(core, SIGKILL);
+        ::waitpid(core, nullptr, 0);
+    }
+    ASSERT_TRUE(reaped) << "the core outlived the process that owned it";
+    EXPECT_TRUE(WIFSIGNALED(coreStatus) && WTERMSIG(coreStatus) == SIGKILL);
+    EXPECT_TRUE(eventually([] { return !tunnelAdapterExists(); }, 3000ms));
+}
+
+// The product's own waits, once: three 6 s attempts and their pauses before the timeout.
+TEST_F(EngineTest, ProductTimingsGiveUpAfterThreeSixSecondAttempts) {
+    TOVRA_REQUIRE_NETNS();
+    ::setenv("TOVRA_FAKE_CORE_NO_ADAPTER", "1", 1);
+    Engine engine(m_paths);
+    const auto before = Clock::now();
+    EXPECT_EQ(engine.start(kBody), "ERR tunnel_timeout");
+    const auto took = Clock::now() - before;
+    EXPECT_GE(took, 3 * (6000ms + 400ms));
+    EXPECT_LT(took, 30s);
+    EXPECT_EQ(startedPids().size(), 3U);
+    for (const int pid : startedPids()) EXPECT_FALSE(alive(pid));
+}
+
+}  // namespace
