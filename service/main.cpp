@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "host/command_line.hpp"
+
+int main(int argc, char** argv) {
+    return tovra::service::runCommandLine(argc, argv);
+}

@@ -1,0 +1,289 @@
+#include "channel/control_channel.hpp"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "channel/request_line_reader.hpp"
+
+namespace tovra::service {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kToken = "5f0c3e1a9b7d4c2e8f6a1b3c5d7e9f0a2b4c6d8e0f1a3b5c7d9e1f2a4b6c8d0e";
+
+// Stands in for the tunnel engine: logs every call and can hold START until released.
+class FakeEngine : public TunnelEngine {
+public:
+    std::string start(std::string body) override {
+        std::unique_lock lock(m_mu);
+        m_calls.push_back(body.size() > 64 ? "start <" + std::to_string(body.size()) + " bytes>"
+                                           : "start " + body);
+        m_lastBody = body;
+        maxConcurrentStarts = std::max(maxConcurrentStarts, ++m_activeStarts);
+        m_changed.notify_all();
+        m_changed.wait(lock, [&] { return !holdStart || m_released; });
+        --m_activeStarts;
+        return body == "fail" ? "ERR tunnel_timeout" : "OK";
+    }
+    std::string stop() override {
+        std::lock_guard lock(m_mu);
+        m_calls.push_back("stop");
+        m_changed.notify_all();
+        return "OK";
+    }
+    std::string statusLine() override {
+        std::lock_guard lock(m_mu);
+        m_calls.push_back("statusLine");
+        return "RUNNING 1234 5678 9";
+    }
+    std::string token() const override { return kToken; }
+
+    void release() {
+        std::lock_guard lock(m_mu);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    // Waits (up to 10 s) until `n` calls have been made; returns the log.
+    std::vector<std::string> waitForCalls(std::size_t n) {
+        std::unique_lock lock(m_mu);
+        m_changed.wait_for(lock, 10s, [&] { return m_calls.size() >= n; });
+        return m_calls;
+    }
+    std::vector<std::string> calls() {
+        std::lock_guard lock(m_mu);
+        return m_calls;
+    }
+    std::string lastBody() {
+        std::lock_guard lock(m_mu);
+        return m_lastBody;
+    }
+
+    bool holdStart = false;  // switch: START waits for release()
+    int maxConcurrentStarts = 0;
+
+private:
+    std::mutex m_mu;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_calls;
+    std::string m_lastBody;
+    int m_activeStarts = 0;
+    bool m_released = false;
+};
+
+// A blocking loopback client, as the application's client behaves.
+class Client {
+public:
+    explicit Client(unsigned short port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(port);
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval timeout{10, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        connected = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    }
+    ~Client() { ::close(m_fd); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Sends all of `data`; false when the service has closed the connection.
+    bool send(std::string_view data) {
+        while (!data.empty()) {
+            const ssize_t n = ::send(m_fd, data.data(), data.size(), MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            data.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    void finishSending() { ::shutdown(m_fd, SHUT_WR); }
+    // True when the service has sent something (or closed) within `wait`.
+    bool replyWithin(std::chrono::milliseconds wait) {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, static_cast<int>(wait.count())) > 0;
+    }
+    // Everything the service sends until it closes the connection.
+    std::string receiveAll() {
+        std::string out;
+        char buffer[512];
+        for (ssize_t n; (n = ::recv(m_fd, buffer, sizeof buffer, 0)) > 0;)
+            out.append(buffer, static_cast<std::size_t>(n));
+        return out;
+    }
+
+    bool connected = false;
+
+private:
+    int m_fd;
+};
+
+class ControlChannelTest : public testing::Test {
+protected:
+    void SetUp() override { openChannel({asio::ip::address_v4::loopback(), 0}, 90s); }
+    void TearDown() override { engine.release(); }
+
+    void openChannel(asio::ip::tcp::endpoint endpoint, std::chrono::milliseconds deadline) {
+        channel = std::make_unique<ControlChannel>(engine, ChannelOptions{endpoint, deadline});
+        ASSERT_FALSE(channel->open());
+        port = channel->localEndpoint().port();
+    }
+    // One whole exchange: sends `request`, closes the sending side, returns the reply bytes.
+    std::string exchange(std::string_view request) {
+        Client client(port);
+        EXPECT_TRUE(client.connected);
+        client.send(request);
+        client.finishSending();
+        return client.receiveAll();
+    }
+
+    FakeEngine engine;
+    std::unique_ptr<ControlChannel> channel;
+    unsigned short port = 0;
+};
+
+struct WireCase {
+    const char* name;
+    std::string request;
+    const char* reply;
+    std::vector<std::string> calls;  // what the engine was asked
+};
+
+TEST_F(ControlChannelTest, AnswersEachRequestWithOneLineThenCloses) {
+    const std::string t = kToken;
+    const WireCase cases[] = {
+        {"ping", "PING " + t + "\n", "PONG\n", {}},
+        {"ping with crlf", "PING " + t + "\r\n", "PONG\n", {}},
+        {"ping with further fields", "PING " + t + " a b\n", "PONG\n", {}},
+        {"lower-case verb", "ping " + t + "\n", "ERR unknown_verb\n", {}},
+        {"ping without token", "PING\n", "ERR unauthorized\n", {}},
+        {"empty line", "\r\n", "ERR no_command\n", {}},
+        {"valid line without line feed", "PING " + t, "ERR no_command\n", {}},
+        {"nothing at all", "", "ERR no_command\n", {}},
+        {"status", "STATUS " + t + "\n", "RUNNING 1234 5678 9\n", {"statusLine"}},
+        {"status, wrong token", "STATUS nope\n", "ERR unauthorized\n", {}},
+        {"stop", "STOP " + t + "\n", "OK\n", {"stop"}},
+        {"start, body in the same packet", "START 5 " + t + "\nhello", "OK\n", {"start hello"}},
+        {"start with crlf", "START 5 " + t + "\r\nhello", "OK\n", {"start hello"}},
+        {"start with plus sign", "START +5 " + t + "\nhello", "OK\n", {"start hello"}},
+        {"start, bytes after the body unread", "START 5 " + t + "\nhello world", "OK\n", {"start hello"}},
+        {"start failing in the engine", "START 4 " + t + "\nfail", "ERR tunnel_timeout\n", {"start fail"}},
+        {"start without token", "START 5\nhello", "ERR unauthorized\n", {}},
+        {"start, length and token swapped", "START " + t + " 5\nhello", "ERR unauthorized\n", {}},
+        {"start length zero", "START 0 " + t + "\n", "ERR bad_length\n", {}},
+        {"start length -5", "START -5 " + t + "\nhello", "ERR bad_length\n", {}},
+        {"start length 12x", "START 12x " + t + "\nhello", "ERR bad_length\n", {}},
+        {"start length 4000001", "START 4000001 " + t + "\nhello", "ERR bad_length\n", {}},
+        {"start with short body", "START 20 " + t + "\n0123456789", "ERR short_read\n", {}},
+    };
+    for (const WireCase& c : cases) {
+        const auto before = engine.calls().size();
+        EXPECT_EQ(exchange(c.request), c.reply) << c.name;
+        const auto after = engine.calls();
+        EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<std::ptrdiff_t>(before), after.end()),
+                  c.calls)
+            << c.name;
+    }
+}
+
+TEST_F(ControlChannelTest, WaitsForTheLargestBody) {
+    Client client(port);
+    ASSERT_TRUE(client.send("START 4000000 " + kToken + "\n"));
+    EXPECT_FALSE(client.replyWithin(300ms)) << "the service must wait for the body";
+    std::string body(4000000, 'x');
+    body.front() = '{';
+    body.back() = '}';
+    ASSERT_TRUE(client.send(body));
+    EXPECT_EQ(client.receiveAll(), "OK\n");
+    EXPECT_EQ(engine.lastBody(), body);
+}
+
+TEST_F(ControlChannelTest, BoundsTheRequestLine) {
+    // A line of exactly the bound is read whole; one byte more is refused unread.
+    const std::string request = "PING " + kToken;
+    std::string atBound = request + std::string(kMaxRequestLine - request.size(), ' ');
+    EXPECT_EQ(exchange(atBound + "\n"), "PONG\n");
+
+    Client client(port);
+    client.send(atBound + " ");
+    EXPECT_EQ(client.receiveAll(), "ERR no_command\n");
+}
+
+TEST_F(ControlChannelTest, SerialisesTwoStartsAndAnswersBoth) {
+    engine.holdStart = true;
+    auto first = std::async(std::launch::async, [&] { return exchange("START 5 " + kToken + "\nfirst"); });
+    engine.waitForCalls(1);
+    auto second = std::async(std::launch::async, [&] { return exchange("START 4 " + kToken + "\nfail"); });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(engine.calls().size(), 1u) << "the second START began before the first ended";
+    engine.release();
+    EXPECT_EQ(first.get(), "OK\n");
+    EXPECT_EQ(second.get(), "ERR tunnel_timeout\n");
+    EXPECT_EQ(engine.calls(), (std::vector<std::string>{"start first", "start fail"}));
+    EXPECT_EQ(engine.maxConcurrentStarts, 1);
+}
+
+TEST_F(ControlChannelTest, AnswersPingAndStatusWhileStartRuns) {
+    engine.holdStart = true;
+    auto start = std::async(std::launch::async, [&] { return exchange("START 5 " + kToken + "\nhello"); });
+    engine.waitForCalls(1);
+    EXPECT_EQ(exchange("STATUS " + kToken + "\n"), "RUNNING 1234 5678 9\n");
+    EXPECT_EQ(exchange("PING " + kToken + "\n"), "PONG\n");
+    EXPECT_EQ(start.wait_for(0s), std::future_status::timeout);
+    engine.release();
+    EXPECT_EQ(start.get(), "OK\n");
+}
+
+TEST_F(ControlChannelTest, DeadlineCountsFromAcceptanceAndIsNotExtended) {
+    openChannel({asio::ip::address_v4::loopback(), 0}, 400ms);
+
+    Client idle(port);
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(idle.receiveAll(), "ERR no_command\n");
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 390ms);
+
+    // A client that keeps sending, but never a line feed, is cut off at the same deadline.
+    Client trickle(port);
+    const auto t1 = std::chrono::steady_clock::now();
+    for (char c : std::string("PING " + kToken)) {
+        if (trickle.replyWithin(50ms) || !trickle.send(std::string_view(&c, 1))) break;
+    }
+    EXPECT_EQ(trickle.receiveAll(), "ERR no_command\n");
+    const auto elapsed = std::chrono::steady_clock::now() - t1;
+    EXPECT_GE(elapsed, 390ms);
+    EXPECT_LT(elapsed, 3s);
+}
+
+TEST_F(ControlChannelTest, BodyMayFollowTheLineLater) {
+    Client client(port);
+    ASSERT_TRUE(client.send("START 11 " + kToken + "\nhello"));
+    EXPECT_FALSE(client.replyWithin(100ms));
+    ASSERT_TRUE(client.send(" world"));
+    EXPECT_EQ(client.receiveAll(), "OK\n");
+    EXPECT_EQ(engine.lastBody(), "hello world");
+}
+
+TEST_F(ControlChannelTest, ClosedListenerRefusesAndTakenPortFails) {
+    FakeEngine other;
+    ControlChannel second(other, ChannelOptions{{asio::ip::address_v4::loopback(), port}, 90s});
+    EXPECT_EQ(second.open().value(), EADDRINUSE);
+
+    channel->close();
+    Client client(port);
+    EXPECT_FALSE(client.connected);
+}
+
+}  // namespace
+}  // namespace tovra::service
