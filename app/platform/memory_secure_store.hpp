@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/secure_store.hpp"
+
+#include <QMap>
+#include <QStringList>
+
+namespace tovra::app {
+
+// An in-memory credential store for tests and the local demo, with a failure switch and a log of
+// the keys touched (never the values).
+class MemorySecureStore final : public SecureStore {
+public:
+    bool unreachable = false;  // switch: every call throws "storage_unavailable"
+    QStringList log;           // "read:<key>", "write:<key>", "remove:<key>" in call order
+    QMap<QString, QString> entries;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        log << QStringLiteral("read:") + key;
+        check();
+        if (!entries.contains(key)) co_return std::nullopt;
+        co_return entries.value(key);
+    }
+    QCoro::Task<void> write(QString key, QString value) override {
+        log << QStringLiteral("write:") + key;
+        check();
+        entries.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<void> remove(QString key) override {
+        log << QStringLiteral("remove:") + key;
+        check();
+        entries.remove(key);
+        co_return;
+    }
+
+private:
+    void check() const {
+        if (unreachable) throw StorageException("storage_unavailable");
+    }
+};
+
+}  // namespace tovra::app

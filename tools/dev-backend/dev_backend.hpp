@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+namespace tovra::devbackend {
+
+using Json = nlohmann::ordered_json;
+
+// One account of the reference backend, kept in memory.
+struct Account {
+    QString id;
+    QString email;
+    QString password;
+    std::optional<QString> fullName;
+    QString locale = QStringLiteral("en");
+    std::optional<QString> totpCode;  // switch: sign-in asks for this second-factor code
+    bool banned = false;              // switch: sign-in answers "account_banned"
+    int deviceLimit = 0;  // switch: more distinct hwids than this answer "device_limit_reached"; 0 = no limit
+    bool hasSubscription = true;  // switch: vpn/subscription answers "no_subscription" when false
+    QSet<QString> devices;        // hwids that signed in
+    Json user() const;
+};
+
+// One request as the server saw it; header names lower-cased.
+struct RecordedRequest {
+    QByteArray method;
+    QString endpoint;  // path after "/api/mobile/v1/", or "sub" for the subscription server
+    QString query;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    bool hasHeader(const QByteArray& name) const;
+    QByteArray header(const QByteArray& name) const;
+    Json json() const;  // the body parsed as JSON, null when it does not parse
+};
+
+// A reply a test arranged for the next request to one endpoint.
+struct CannedReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+};
+
+// What the subscription server sends.
+struct Subscription {
+    enum class Form { Base64, Links, XrayJson };
+    Form form = Form::Base64;
+    QStringList links;              // for Base64 and Links
+    Json profiles = Json::array();  // for XrayJson
+    QByteArray userInfo = "upload=0; download=1073741824; total=10737418240; expire=0";
+    QByteArray title = "base64:VG92cmEgRGVtbw==";  // "Tovra Demo"
+    QByteArray announce;                           // sent only when not empty
+    QByteArray contentType;             // default: application/json for XrayJson, text/plain otherwise
+    std::optional<QByteArray> rawBody;  // sent as it is instead of the form
+    static Subscription demo();
+};
+
+// The reference backend: every endpoint under "/api/mobile/v1/" with the reply envelope, and the
+// subscription server under "/sub/". Runs on the caller's event loop, on loopback only.
+// Every request is recorded; a request it did not expect (unknown path or method, a forbidden
+// endpoint, an "authorization" header where none belongs, a body that is not a JSON object) is
+// answered 400/404/405 and reported to onUnexpected.
+class DevBackend : public QObject {
+    Q_OBJECT
+public:
+    explicit DevBackend(QObject* parent = nullptr);
+    ~DevBackend() override;
+
+    // Listens on 127.0.0.1 (port 0: any free port); returns the port, 0 on failure. With a
+    // certificate and key it speaks TLS.
+    quint16 listen(quint16 port = 0);
+    quint16 listenTls(const QSslCertificate& certificate, const QSslKey& key, quint16 port = 0);
+    QString baseUrl() const;  // "http://127.0.0.1:<port>" (https with TLS)
+
+    Account& addAccount(const QString& email, const QString& password,
+                        const std::optional<QString>& fullName = std::nullopt);
+    Account* account(const QString& email);
+
+    // Behaviour switches.
+    void queueReply(const QString& endpoint, CannedReply reply);  // answered once, in order
+    void setDelay(const QString& endpoint, int milliseconds);     // every reply of it waits this long
+    void expireAccessTokens();                                    // current access tokens now answer 401
+    void setAnnouncement(const QString& locale, Json announcement);
+    void forbid(const QString& endpoint);  // any request to it is unexpected
+    bool refuseRefresh = false;            // auth/refresh answers 401
+    Subscription subscription = Subscription::demo();
+
+    // Tokens issued so far (tests compare them with what the client stored).
+    QString lastAccessToken() const { return m_lastAccess; }
+    QString lastRefreshToken() const { return m_lastRefresh; }
+
+    // The log.
+    QList<RecordedRequest> requests;
+    QStringList unexpected;
+    std::function<void(const QString&)> onUnexpected;
+    QList<RecordedRequest> requestsTo(const QString& endpoint) const;
+
+private:
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+        QList<QPair<QByteArray, QByteArray>> headers;
+    };
+
+    void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+    Answer answer(const RecordedRequest& request);
+    Answer api(const RecordedRequest& request);
+    Answer subscriptionReply();
+    Answer reject(int status, const QString& why);
+    Account* bearer(const RecordedRequest& request);
+    std::pair<QString, QString> issueTokens(const Account& account);
+    void send(QHttpServerResponder& responder, const Answer& reply);
+
+    std::unique_ptr<QHttpServer> m_server;
+    bool m_tls = false;
+    quint16 m_port = 0;
+    std::list<Account> m_accounts;            // stable addresses: tests hold references
+    QHash<QString, QString> m_accessTokens;   // token -> account id
+    QHash<QString, QString> m_refreshTokens;  // token -> account id
+    QString m_lastAccess;
+    QString m_lastRefresh;
+    QMap<QString, QList<CannedReply>> m_canned;
+    QHash<QString, int> m_delays;
+    QHash<QString, Json> m_announcements;
+    QSet<QString> m_forbidden;
+    quint64 m_counter = 0;
+};
+
+// Builders of reply bodies, for tests that arrange their own.
+QByteArray envelopeOk(const Json& data);
+QByteArray envelopeError(const QString& code);
+
+}  // namespace tovra::devbackend
