@@ -1,0 +1,61 @@
+#include "profiles/server_catalogue.hpp"
+
+#include <algorithm>
+
+#include <QString>
+
+#include "profiles/country_codes.hpp"
+#include "profiles/unicode_text.hpp"
+
+namespace tovra::app {
+
+namespace {
+
+bool isFlagSeparator(QChar c) {
+    return c.isSpace() || c == u'-' || c == u'\u2013' || c == u'\u2014' || c == u'\u00B7' || c == u'|' ||
+           c == u',';
+}
+
+}  // namespace
+
+std::string displayName(std::string_view name) {
+    QString text = toQString(name).trimmed();
+    if (!leadingFlagLetters(text)) return fromQString(text);
+    qsizetype start = kFlagLength;
+    while (start < text.size() && isFlagSeparator(text[start])) ++start;
+    return fromQString(text.mid(start).trimmed());
+}
+
+std::string automaticServerLabel(std::string_view language) {
+    if (language == "tr") return "Otomatik Sunucu";
+    if (language == "ru") return "Автоматический сервер";
+    return "Automatic Server";
+}
+
+std::string serverLabel(const ServerEntry* entry, std::string_view language) {
+    if (entry == nullptr || trimSpace(entry->name).empty()) return automaticServerLabel(language);
+    return displayName(entry->name);
+}
+
+std::vector<ServerEntryPtr> filterServers(const std::vector<ServerEntryPtr>& servers,
+                                          std::string_view query) {
+    const QString needle = lowerCased(query);
+    std::vector<ServerEntryPtr> found;
+    std::copy_if(servers.begin(), servers.end(), std::back_inserter(found),
+                 [&](const ServerEntryPtr& entry) { return lowerCased(entry->name).contains(needle); });
+    return found;
+}
+
+ServerEntryPtr selectionAfterLoad(const std::vector<ServerEntryPtr>& servers, const ServerEntryPtr& selected,
+                                  bool tunnelActive) {
+    if (selected) {
+        const auto same = std::find_if(servers.begin(), servers.end(), [&](const ServerEntryPtr& entry) {
+            return entry->name == selected->name;
+        });
+        if (same != servers.end()) return *same;
+    }
+    if (tunnelActive) return selected;
+    return servers.empty() ? nullptr : servers.front();
+}
+
+}  // namespace tovra::app

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "profiles/server_entry.hpp"
+
+namespace tovra::app {
+
+// The rules that turn subscription entries into what the servers screens show and use. The list
+// itself lives in the connection controller; these are its plain parts.
+
+// The name as the screens show it: trimmed, and when it starts with a flag emoji, without the
+// flag and the separators after it (white space, "-", "–", "—", "·", "|", ",").
+std::string displayName(std::string_view name);
+
+// "Automatic Server" in the UI language ("tr", "ru", anything else reads as English).
+std::string automaticServerLabel(std::string_view language);
+
+// What stands for a server on screen: displayName of its name, or the automatic label when there
+// is no entry or its name is empty after trimming.
+std::string serverLabel(const ServerEntry* entry, std::string_view language);
+
+// The servers screen's search: the entries whose lower-cased name contains the lower-cased
+// query, in order. Only the name is searched, never the country.
+std::vector<ServerEntryPtr> filterServers(const std::vector<ServerEntryPtr>& servers, std::string_view query);
+
+// The selection after a successful load: the first new entry named exactly like `selected`;
+// else, while no tunnel is active (connected, connecting, reconnecting or disconnecting), the
+// first entry; while one is, `selected` itself, even though it left the list.
+ServerEntryPtr selectionAfterLoad(const std::vector<ServerEntryPtr>& servers, const ServerEntryPtr& selected,
+                                  bool tunnelActive);
+
+}  // namespace tovra::app

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace tovra::app {
+
+// Helpers over UTF-8 text held in std::string, the form entries and names are kept in.
+
+// White space in the Unicode sense (Qt's QChar::isSpace), so that a no-break space left around
+// a line of a Latin-1 body is trimmed like an ASCII one.
+std::string_view trimSpace(std::string_view text);
+std::string_view trimSpaceStart(std::string_view text);
+
+// True when `bytes` is well-formed UTF-8 to Qt's strict decoder: no malformed or truncated
+// sequence, no overlong form, no surrogate, nothing above U+10FFFF. Checked in slices so that a
+// 5 MiB body never needs a UTF-16 copy of itself.
+bool isStrictUtf8(QByteArrayView bytes);
+
+// The byte order mark Qt's decoder drops from the start of UTF-8 text; we keep the bytes, so we
+// drop it ourselves to read the same text.
+QByteArrayView withoutUtf8Bom(QByteArrayView bytes);
+
+std::string toStdString(QByteArrayView bytes);
+inline QString toQString(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+inline std::string fromQString(const QString& text) {
+    return text.toStdString();
+}
+
+// Lower-cased with Unicode's default, locale-independent mapping ("İ" gives "i" + U+0307).
+QString lowerCased(std::string_view utf8);
+
+}  // namespace tovra::app
