@@ -8,11 +8,14 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tovra::devbackend {
 namespace {
 
 const QString kApiPrefix = QStringLiteral("/api/mobile/v1/");
 const QString kSubPrefix = QStringLiteral("/sub/");
+const QString kRedirectPrefix = QStringLiteral("/redirect/");
 
 QString randomHex(int bytes) {
     QByteArray raw(bytes, Qt::Uninitialized);
@@ -137,6 +140,10 @@ QString DevBackend::baseUrl() const {
         .arg(m_port);
 }
 
+QString DevBackend::redirectChainUrl(int hops) const {
+    return baseUrl() + kRedirectPrefix + QString::number(hops);
+}
+
 Account& DevBackend::addAccount(const QString& email, const QString& password,
                                 const std::optional<QString>& fullName) {
     Account account;
@@ -181,15 +188,21 @@ void DevBackend::handle(const QHttpServerRequest& request, QHttpServerResponder&
     RecordedRequest recorded;
     recorded.method = methodName(request);
     const QString path = request.url().path();
-    recorded.endpoint = path.startsWith(kApiPrefix)   ? path.mid(kApiPrefix.size())
-                        : path.startsWith(kSubPrefix) ? QStringLiteral("sub")
-                                                      : path;
+    recorded.endpoint = path.startsWith(kApiPrefix)        ? path.mid(kApiPrefix.size())
+                        : path.startsWith(kSubPrefix)      ? QStringLiteral("sub")
+                        : path.startsWith(kRedirectPrefix) ? QStringLiteral("redirect")
+                                                           : path;
+    recorded.path = path;
     recorded.query = request.url().query(QUrl::FullyEncoded);
     for (const auto& [name, value] : request.headers()) recorded.headers.append({name.toLower(), value});
     recorded.body = request.body();
     requests.append(recorded);
 
     const Answer reply = answer(recorded);
+    if (reply.endless) {
+        stream(std::move(responder), reply, *subscription.endless);
+        return;
+    }
     const int delay = m_delays.value(recorded.endpoint, 0);
     if (delay <= 0) {
         send(responder, reply);
@@ -212,6 +225,38 @@ void DevBackend::send(QHttpServerResponder& responder, const Answer& reply) {
     responder.writeBody(reply.body);
 }
 
+void DevBackend::stream(QHttpServerResponder&& responder, const Answer& head, const EndlessBody& endless) {
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    QPointer<QTcpSocket> socket = held->socket();
+    held->writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+    held->writeHeader("Content-Type", head.contentType);
+    for (const auto& [name, value] : head.headers) held->writeHeader(name, value);
+    // No length: the body ends only when the connection does.
+    held->writeHeader("Connection", "close");
+    QByteArray chunk(endless.chunkBytes, 'x');
+    for (qsizetype i = 0; i < chunk.size(); i += 64) {
+        chunk[i] = '#';
+        chunk[std::min(i + 63, chunk.size() - 1)] = '\n';
+    }
+    auto* pump = new QTimer(this);
+    pump->setInterval(std::max(endless.intervalMs, 1));
+    connect(pump, &QTimer::timeout, pump,
+            [this, pump, held, socket, chunk, endless, sent = qint64(0)]() mutable {
+                if (!socket || socket->state() != QAbstractSocket::ConnectedState || sent >= endless.cap) {
+                    if (socket) socket->disconnectFromHost();
+                    pump->stop();
+                    pump->deleteLater();
+                    return;
+                }
+                // Only as fast as the client reads: what counts as sent has left this process.
+                if (socket->bytesToWrite() > 2 * chunk.size()) return;
+                held->writeBody(chunk);
+                sent += chunk.size();
+                endlessBytesSent += chunk.size();
+            });
+    pump->start();
+}
+
 DevBackend::Answer DevBackend::reject(int status, const QString& why) {
     unexpected.append(why);
     if (onUnexpected) onUnexpected(why);
@@ -226,6 +271,15 @@ DevBackend::Answer DevBackend::answer(const RecordedRequest& request) {
     if (canned != m_canned.end() && !canned->isEmpty()) {
         const CannedReply reply = canned->takeFirst();
         return Answer{reply.status, reply.body, reply.contentType, {}};
+    }
+    if (request.endpoint == QLatin1String("redirect")) {
+        bool number = false;
+        const int hops = request.path.mid(kRedirectPrefix.size()).toInt(&number);
+        if (request.method != "GET" || !number || hops < 1)
+            return reject(404, QStringLiteral("unexpected redirect request: ") + what);
+        const QString next =
+            hops > 1 ? redirectChainUrl(hops - 1) : baseUrl() + kSubPrefix + QStringLiteral("redirected");
+        return Answer{302, {}, "text/plain", {{"Location", next.toUtf8()}}};
     }
     if (request.endpoint == QLatin1String("sub")) {
         if (request.method != "GET") return reject(405, QStringLiteral("unexpected method: ") + what);
@@ -378,7 +432,9 @@ DevBackend::Answer DevBackend::api(const RecordedRequest& request) {
 DevBackend::Answer DevBackend::subscriptionReply() {
     Answer reply;
     const Subscription& s = subscription;
-    if (s.rawBody) {
+    if (s.endless) {
+        reply.endless = true;
+    } else if (s.rawBody) {
         reply.body = *s.rawBody;
     } else if (s.form == Subscription::Form::XrayJson) {
         reply.body = QByteArray::fromStdString(s.profiles.dump());

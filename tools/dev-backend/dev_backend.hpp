@@ -44,7 +44,8 @@ struct Account {
 // One request as the server saw it; header names lower-cased.
 struct RecordedRequest {
     QByteArray method;
-    QString endpoint;  // path after "/api/mobile/v1/", or "sub" for the subscription server
+    QString endpoint;  // path after "/api/mobile/v1/", "sub" for the subscription server, or "redirect"
+    QString path;
     QString query;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
@@ -61,6 +62,14 @@ struct CannedReply {
     QByteArray contentType = "application/json";
 };
 
+// A subscription body that does not end: chunks of "#" lines, one every intervalMs, until the
+// client closes the connection or cap bytes have gone out.
+struct EndlessBody {
+    qint64 chunkBytes = 64 * 1024;
+    int intervalMs = 0;
+    qint64 cap = 64 * 1024 * 1024;
+};
+
 // What the subscription server sends.
 struct Subscription {
     enum class Form { Base64, Links, XrayJson };
@@ -70,8 +79,9 @@ struct Subscription {
     QByteArray userInfo = "upload=0; download=1073741824; total=10737418240; expire=0";
     QByteArray title = "base64:VG92cmEgRGVtbw==";  // "Tovra Demo"
     QByteArray announce;                           // sent only when not empty
-    QByteArray contentType;             // default: application/json for XrayJson, text/plain otherwise
-    std::optional<QByteArray> rawBody;  // sent as it is instead of the form
+    QByteArray contentType;              // default: application/json for XrayJson, text/plain otherwise
+    std::optional<QByteArray> rawBody;   // sent as it is instead of the form
+    std::optional<EndlessBody> endless;  // streamed instead of any of the above
     static Subscription demo();
 };
 
@@ -91,6 +101,8 @@ public:
     quint16 listen(quint16 port = 0);
     quint16 listenTls(const QSslCertificate& certificate, const QSslKey& key, quint16 port = 0);
     QString baseUrl() const;  // "http://127.0.0.1:<port>" (https with TLS)
+    // A URL that answers 302 `hops` times (endpoint "redirect") before reaching the subscription.
+    QString redirectChainUrl(int hops) const;
 
     Account& addAccount(const QString& email, const QString& password,
                         const std::optional<QString>& fullName = std::nullopt);
@@ -114,6 +126,7 @@ public:
     QStringList unexpected;
     std::function<void(const QString&)> onUnexpected;
     QList<RecordedRequest> requestsTo(const QString& endpoint) const;
+    qint64 endlessBytesSent = 0;  // body bytes of endless subscriptions written so far
 
 private:
     struct Answer {
@@ -121,6 +134,7 @@ private:
         QByteArray body;
         QByteArray contentType = "application/json";
         QList<QPair<QByteArray, QByteArray>> headers;
+        bool endless = false;  // the body is streamed by stream()
     };
 
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
@@ -131,6 +145,7 @@ private:
     Account* bearer(const RecordedRequest& request);
     std::pair<QString, QString> issueTokens(const Account& account);
     void send(QHttpServerResponder& responder, const Answer& reply);
+    void stream(QHttpServerResponder&& responder, const Answer& head, const EndlessBody& endless);
 
     std::unique_ptr<QHttpServer> m_server;
     bool m_tls = false;
