@@ -40,20 +40,21 @@ std::string nameText(const Json& value) {
 
 std::vector<ServerEntryPtr> parseJson(std::string_view body) {
     std::vector<ServerEntryPtr> entries;
-    readXrayProfiles(body, [&](const Json& profile) {
+    readXrayProfiles(body, [&](XrayProfile& profile) {
+        const Json& members = profile.members;
         auto entry = std::make_shared<ServerEntry>();
-        const auto remarks = profile.find("remarks");
-        const auto remark = profile.find("remark");
-        if (remarks != profile.end() && !remarks->is_null()) {
+        const auto remarks = members.find("remarks");
+        const auto remark = members.find("remark");
+        if (remarks != members.end() && !remarks->is_null()) {
             entry->name = nameText(*remarks);
-        } else if (remark != profile.end() && !remark->is_null()) {
+        } else if (remark != members.end() && !remark->is_null()) {
             entry->name = nameText(*remark);
         } else {
             entry->name = kDefaultName;
         }
         // A placeholder's name settles it; its outbounds are not looked at, however malformed.
-        entry->usable = !isPlaceholderName(entry->name) && !isPlaceholderProfile(profile);
-        entry->xrayConfig = profile.dump();
+        entry->usable = !isPlaceholderName(entry->name) && !isPlaceholderProfile(members);
+        entry->xrayConfig = std::move(profile.text);
         entries.push_back(std::move(entry));
     });
     return entries;

@@ -160,11 +160,15 @@ TEST(SubscriptionBody, JsonProfiles) {
     EXPECT_EQ(two[0]->xrayConfig, first.dump());  // compact
     EXPECT_FALSE(two[0]->shareLink);
 
-    // One object alone is one profile; a repeated member keeps its last value.
-    const auto single = parseSubscriptionBody(R"(  {"remarks": null, "z": 1, "a": [1, {"b": 2}], "z": 3}  )");
+    // One object alone is one profile. The text keeps the sender's member order, repeats
+    // included; whoever reads it takes a repeated member's last value, as the name does.
+    const auto single = parseSubscriptionBody(
+        R"(  {"remarks": null, "z": 1, "a": [1, {"b": 2}], "z": 3, "remark": 1, "remark": "R"}  )");
     ASSERT_EQ(single.size(), 1u);
-    EXPECT_EQ(single[0]->name, "Server");
-    EXPECT_EQ(single[0]->xrayConfig, R"({"a":[1,{"b":2}],"remarks":null,"z":3})");
+    EXPECT_EQ(single[0]->name, "R");
+    EXPECT_EQ(single[0]->xrayConfig,
+              R"({"remarks":null,"z":1,"a":[1,{"b":2}],"z":3,"remark":1,"remark":"R"})");
+    EXPECT_EQ(nlohmann::json::parse(*single[0]->xrayConfig).at("z"), 3);
 
     // The JSON may itself come as base64.
     EXPECT_EQ(summary(parseSubscriptionBody(base64(nlohmann::json::array({first, second}).dump()))),
@@ -202,6 +206,40 @@ TEST(SubscriptionBody, JsonPlaceholderEndpoints) {
             c.settings + "}]}";
         EXPECT_EQ(parseSubscriptionBody(profile).at(0)->usable, c.usable) << c.settings;
     }
+}
+
+TEST(SubscriptionBody, JsonProfileText) {
+    // White space between tokens goes; strings (escapes, spaces, brackets, quotes after
+    // backslashes) and numbers stay byte for byte.
+    struct Case {
+        const char* body;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"[ {\"remarks\" : \"a b\" } ,\n\t{ } ]", R"({"remarks":"a b"})"},
+        {R"({"s": "x\" ] } \\", "t": "\\\"", "u": "\u0041\/ {"})",
+         R"({"s":"x\" ] } \\","t":"\\\"","u":"\u0041\/ {"})"},
+        {"{\"n\": [ 1.0e2 , -0, 12345678901234567890123, 2E-3 ]}\r\n",
+         R"({"n":[1.0e2,-0,12345678901234567890123,2E-3]})"},
+        {"{\"k\":\"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA \",\"e\":{},\"l\":[ ],\"t\":true,\"f\":false,\"z\":null}",
+         "{\"k\":\"\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA \",\"e\":{},\"l\":[],\"t\":true,\"f\":false,\"z\":null}"},
+    };
+    for (const Case& c : cases) {
+        const auto entries = parseSubscriptionBody(c.body);
+        ASSERT_FALSE(entries.empty()) << c.body;
+        EXPECT_EQ(entries[0]->xrayConfig, c.text) << c.body;
+    }
+
+    // Each element's text is its own, however the array is laid out; it reads back as the element.
+    const std::string body =
+        "[{\"remarks\":\"}{\"},\n  {\"remarks\": \"b\", \"x\": [{}, {\"y\": \"[\"}]},{\"remarks\":\"c\"}\n]";
+    const auto entries = parseSubscriptionBody(body);
+    const nlohmann::json expected = nlohmann::json::parse(body);
+    ASSERT_EQ(entries.size(), 3u);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(nlohmann::json::parse(*entries[i]->xrayConfig), expected[i]) << i;
+    }
+    EXPECT_EQ(entries[1]->xrayConfig, R"({"remarks":"b","x":[{},{"y":"["}]})");
 }
 
 TEST(SubscriptionBody, DeeplyNestedJsonIsRefused) {
