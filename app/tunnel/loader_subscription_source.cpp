@@ -1,0 +1,12 @@
+#include "tunnel/loader_subscription_source.hpp"
+
+#include "profiles/subscription_loader.hpp"
+
+namespace tovra::app {
+
+QCoro::Task<SubscriptionResult> LoaderSubscriptionSource::load() {
+    const QString url = co_await m_loader.resolveSubscriptionUrl();
+    co_return co_await m_loader.loadSubscription(url);
+}
+
+}  // namespace tovra::app
