@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace tovra::app {
 
@@ -15,16 +14,16 @@ class ListenerCheck {
 public:
     virtual ~ListenerCheck() = default;
     // True when every listener that a connection to 127.0.0.1:port could reach is trusted, and
-    // there is at least one.
+    // there is at least one. False as well when the kernel cannot be asked.
     virtual bool trusted(std::uint16_t port) const = 0;
 };
 
 // The running system's check.
 std::shared_ptr<const ListenerCheck> systemListenerCheck();
 
-// The owners (user ids) of the listening sockets in one socket table of the kernel's text form
-// (/proc/net/tcp or /proc/net/tcp6) that accept connections to 127.0.0.1:port: bound to
-// 127.0.0.1, to any IPv4 address, to any IPv6 address or to ::ffff:127.0.0.1.
-std::vector<std::uint32_t> loopbackListenerOwners(const QByteArray& table, std::uint16_t port);
+// Whether a TCP listener bound to this local address (4 or 16 bytes, network order) accepts
+// connections to 127.0.0.1: 127.0.0.1 itself, any IPv4 address, any IPv6 address, and the
+// IPv4-mapped forms ::ffff:127.0.0.1 and ::ffff:0.0.0.0.
+bool reachesLoopback(QByteArrayView address);
 
 }  // namespace tovra::app
