@@ -19,7 +19,12 @@ VpnEngine::VpnEngine(ServiceClient client, VpnEngineTimings timings, QObject* pa
 QCoro::Task<bool> VpnEngine::waitForService() {
     for (int i = 1; i < m_timings.pingAttempts; ++i) {
         if (co_await m_client.ping()) co_return true;
-        co_await QCoro::sleepFor(m_timings.pingPause);
+        // A precise timer: the default coarse one may fire up to 5 % early.
+        QTimer pause;
+        pause.setTimerType(Qt::PreciseTimer);
+        pause.setSingleShot(true);
+        pause.start(m_timings.pingPause);
+        co_await qCoro(pause).waitForTimeout();
     }
     const bool answered = co_await m_client.ping();
     co_return answered;
