@@ -52,11 +52,16 @@ QCoro::Task<QString> ServiceClient::request(QString line, std::chrono::milliseco
     co_return result;
 }
 
-QCoro::Task<bool> ServiceClient::ping() const {
+QCoro::Task<QString> ServiceClient::tokenRequest(QLatin1String verb,
+                                                 std::chrono::milliseconds timeout) const {
     const QString token = readToken();
-    if (token.isEmpty()) co_return false;
-    const QString reply =
-        co_await request(QLatin1String("PING ") + token + QLatin1Char('\n'), m_timings.ping);
+    if (token.isEmpty()) co_return QString::fromLatin1("ERR unreachable");
+    const QString reply = co_await request(verb + QLatin1Char(' ') + token + QLatin1Char('\n'), timeout);
+    co_return reply;
+}
+
+QCoro::Task<bool> ServiceClient::ping() const {
+    const QString reply = co_await tokenRequest(QLatin1String("PING"), m_timings.ping);
     co_return reply == QLatin1String("PONG");
 }
 
@@ -71,19 +76,11 @@ QCoro::Task<QString> ServiceClient::startTunnel(QString outbound) const {
 }
 
 QCoro::Task<QString> ServiceClient::stopTunnel() const {
-    const QString token = readToken();
-    if (token.isEmpty()) co_return QString::fromLatin1("ERR unreachable");
-    const QString reply =
-        co_await request(QLatin1String("STOP ") + token + QLatin1Char('\n'), m_timings.stop);
-    co_return reply;
+    return tokenRequest(QLatin1String("STOP"), m_timings.stop);
 }
 
 QCoro::Task<QString> ServiceClient::queryStatus() const {
-    const QString token = readToken();
-    if (token.isEmpty()) co_return QString::fromLatin1("ERR unreachable");
-    const QString reply =
-        co_await request(QLatin1String("STATUS ") + token + QLatin1Char('\n'), m_timings.status);
-    co_return reply;
+    return tokenRequest(QLatin1String("STATUS"), m_timings.status);
 }
 
 QCoro::Task<ServiceStatus> ServiceClient::readStatus() const {

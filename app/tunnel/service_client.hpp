@@ -54,6 +54,9 @@ public:
     QCoro::Task<bool> isTunnelRunning() const;  // the reply starts with "RUNNING"
 
 private:
+    // `verb` and the token as one line; "ERR unreachable" without sending when there is no token.
+    QCoro::Task<QString> tokenRequest(QLatin1String verb, std::chrono::milliseconds timeout) const;
+
     QString m_tokenPath;
     std::uint16_t m_port;
     ServiceClientTimings m_timings;
