@@ -4,12 +4,9 @@
 // resident memory idle and with those connections.
 //   usage: bench_service_ping [--service PATH] [--requests N]
 #include <arpa/inet.h>
-#include <net/if.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -20,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -28,6 +24,7 @@
 #include <vector>
 
 #include "channel/control_channel.hpp"
+#include "netns.hpp"
 
 extern char** environ;
 
@@ -45,21 +42,6 @@ public:
     std::string statusLine() override { return "STOPPED"; }
     std::string token() const override { return kToken; }
 };
-
-// A private network namespace keeps the fixed port 47654 ours; without one the host's is used.
-void enterPrivateNetwork() {
-    if (::unshare(CLONE_NEWNET) != 0) {
-        std::printf("# no private network namespace (%s); using the host's loopback\n", std::strerror(errno));
-        return;
-    }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    ifreq req{};
-    std::strncpy(req.ifr_name, "lo", IFNAMSIZ - 1);
-    ::ioctl(fd, SIOCGIFFLAGS, &req);
-    req.ifr_flags = static_cast<short>(req.ifr_flags | IFF_UP);
-    ::ioctl(fd, SIOCSIFFLAGS, &req);
-    ::close(fd);
-}
 
 void raiseDescriptorLimit() {
     rlimit limit{};
@@ -273,7 +255,9 @@ int main(int argc, char** argv) {
         if (flag == "--requests") requests = std::max(100, std::atoi(argv[i + 1]));
     }
     ::signal(SIGPIPE, SIG_IGN);
-    enterPrivateNetwork();
+    // A private network namespace keeps the fixed port 47654 ours; without one the host's is used.
+    if (const std::string failure = tovra::test::enterPrivateNetwork(); !failure.empty())
+        std::printf("# no private network namespace (%s); using the host's loopback\n", failure.c_str());
     raiseDescriptorLimit();
     inProcess(requests);
     realBinary(service, requests);

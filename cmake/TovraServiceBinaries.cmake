@@ -1,12 +1,28 @@
-# tovra_uses_service_binaries(target): `target` runs the real service and the stand-in proxy core;
-# it finds them through TOVRA_SERVICE_BINARY and TOVRA_FAKE_CORE_BINARY (the latter only when the
-# test support is built), and both are built before it.
+# tovra_uses_private_network(target): `target` takes a private network namespace with the tests'
+# own helper (tests/support/netns.hpp, which needs no GoogleTest). Its library is made on first
+# use, so benchmarks have it in builds without the tests.
+function(tovra_uses_private_network target)
+  if(NOT TARGET tovra_test_netns)
+    add_library(tovra_test_netns STATIC ${PROJECT_SOURCE_DIR}/tests/support/netns.cpp)
+    target_include_directories(tovra_test_netns PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
+    tovra_warnings(tovra_test_netns)
+  endif()
+  target_link_libraries(${target} PRIVATE tovra_test_netns)
+endfunction()
+
+# tovra_uses_service_binaries(target): `target` runs the real service and the stand-in proxy core,
+# in a private network namespace; it finds them through TOVRA_SERVICE_BINARY and
+# TOVRA_FAKE_CORE_BINARY, and both are built before it. Both are always defined:
+# TOVRA_FAKE_CORE_BINARY is empty when the stand-in core is not built (no tests), and the program
+# then says so when it runs instead of leaving anything out.
 function(tovra_uses_service_binaries target)
   target_compile_definitions(${target} PRIVATE
     TOVRA_SERVICE_BINARY="$<TARGET_FILE:tovra-vpn-service>"
-    $<$<TARGET_EXISTS:tovra-fake-core>:TOVRA_FAKE_CORE_BINARY="$<TARGET_FILE:tovra-fake-core>">)
+    $<$<TARGET_EXISTS:tovra-fake-core>:TOVRA_FAKE_CORE_BINARY="$<TARGET_FILE:tovra-fake-core>">
+    $<$<NOT:$<TARGET_EXISTS:tovra-fake-core>>:TOVRA_FAKE_CORE_BINARY="">)
   add_dependencies(${target} tovra-vpn-service)
   if(TARGET tovra-fake-core)
     add_dependencies(${target} tovra-fake-core)
   endif()
+  tovra_uses_private_network(${target})
 endfunction()

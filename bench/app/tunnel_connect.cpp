@@ -2,12 +2,8 @@
 // stand-in core, against a baseline from the same run: one bare PING exchange, and START→OK and
 // STOP→OK sent straight to the service. Runs as root in a private network namespace of its own, so
 // the service's port and adapter touch nothing on the machine.
-#include <net/if.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,10 +12,8 @@
 #include <QEventLoop>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,17 +21,13 @@
 #include <string_view>
 #include <vector>
 
+#include "netns.hpp"
 #include "profiles/outbound_for_profile.hpp"
 #include "tunnel/connection_controller.hpp"
 #include "tunnel/service_client.hpp"
 #include "tunnel/vpn_engine.hpp"
 
 extern char** environ;
-
-// Built only along with the tests; without it the program says so.
-#ifndef TOVRA_FAKE_CORE_BINARY
-#define TOVRA_FAKE_CORE_BINARY ""
-#endif
 
 namespace {
 
@@ -49,23 +39,6 @@ using VpnState = ConnectionController::VpnState;
 constexpr int kRounds = 20;
 const std::string kLink =
     "vless://11111111-2222-3333-4444-555555555555@192.0.2.1:443?security=tls&sni=example.com#A";
-
-bool enterPrivateNetwork() {
-    if (::unshare(CLONE_NEWNET) != 0) {
-        std::fprintf(stderr, "unshare(CLONE_NEWNET): %s\n", std::strerror(errno));
-        return false;
-    }
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    ifreq req{};
-    std::strncpy(req.ifr_name, "lo", IFNAMSIZ - 1);
-    bool up = ::ioctl(fd, SIOCGIFFLAGS, &req) == 0;
-    req.ifr_flags = static_cast<short>(req.ifr_flags | IFF_UP);
-    up = up && ::ioctl(fd, SIOCSIFFLAGS, &req) == 0;
-    ::close(fd);
-    if (!up) std::fprintf(stderr, "loopback up: %s\n", std::strerror(errno));
-    return up;
-}
 
 struct OneServer final : tovra::app::SubscriptionSource {
     QCoro::Task<tovra::app::SubscriptionResult> load() override {
@@ -122,6 +95,7 @@ pid_t startService(const fs::path& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Empty when the stand-in core was not built.
     if (std::string_view(TOVRA_FAKE_CORE_BINARY).empty()) {
         std::fprintf(stderr, "the stand-in core was not built (configure with tests on)\n");
         return 1;
@@ -130,7 +104,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "needs root: it runs the service in a private network namespace\n");
         return 1;
     }
-    if (!enterPrivateNetwork()) return 1;
+    if (const std::string failure = tovra::test::enterPrivateNetwork(); !failure.empty()) {
+        std::fprintf(stderr, "no private network namespace: %s\n", failure.c_str());
+        return 1;
+    }
     QCoreApplication app(argc, argv);
 
     char pattern[] = "/tmp/tovra-bench-connect-XXXXXX";
@@ -198,7 +175,8 @@ int main(int argc, char** argv) {
         }
         if (ok) {
             std::printf(
-                "%d rounds, product timings (PING pause 400 ms, adapter poll 200 ms, gone poll 150 ms)\n",
+                "%d rounds, product timings (PING pause 400 ms; adapter waits on change notifications, "
+                "polls 200 ms / 150 ms as fallback)\n",
                 kRounds);
             std::printf("baseline:\n");
             report("  bare PING round trip", ping);

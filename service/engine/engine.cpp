@@ -9,6 +9,7 @@
 
 #include "config/config_builder.hpp"
 #include "engine/done_signal.hpp"
+#include "platform/adapter_watch.hpp"
 #include "platform/adapters.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
@@ -20,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Engine::State {
     std::mutex mu;
-    std::shared_ptr<platform::CoreProcess> cmd;
+    std::shared_ptr<platform::CoreProcess> core;  // the proxy core that belongs to the engine
     platform::Job job;
     std::shared_ptr<DoneSignal> done;
     std::optional<Clock::time_point> startedAt;
@@ -53,16 +54,27 @@ std::string newToken() {
     return text;
 }
 
-void sleepUntilOrFor(Clock::time_point deadline, std::chrono::milliseconds step) {
+// Waits for the adapters to change, at most `step` and never past `deadline`; without a watch,
+// simply sleeps that long.
+void awaitAdapterChange(platform::AdapterWatch* watch, Clock::time_point deadline,
+                        std::chrono::milliseconds step) {
     const auto now = Clock::now();
     if (now >= deadline) return;
-    std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
+    const auto wait = std::min(step, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    if (watch != nullptr) {
+        watch->waitForChange(wait);
+    } else {
+        std::this_thread::sleep_for(wait);
+    }
 }
 
 }  // namespace
 
-Engine::Engine(Paths paths, EngineTimings timings)
-    : m_paths(std::move(paths)), m_timings(timings), m_state(std::make_shared<State>()) {}
+Engine::Engine(Paths paths, EngineTimings timings, EngineClock clock)
+    : m_paths(std::move(paths)),
+      m_timings(timings),
+      m_clock(std::move(clock)),
+      m_state(std::make_shared<State>()) {}
 
 Engine::~Engine() {
     std::lock_guard op(m_opMu);
@@ -101,7 +113,7 @@ std::string Engine::statusLine() {
     std::optional<Clock::time_point> startedAt;
     {
         std::lock_guard lock(m_state->mu);
-        running = m_state->cmd != nullptr;
+        running = m_state->core != nullptr;
         startedAt = m_state->startedAt;
     }
     if (!running) return "STOPPED";
@@ -109,8 +121,7 @@ std::string Engine::statusLine() {
     if (index == 0) return "STOPPED";
     const platform::Octets octets = platform::adapterOctets(index);
     long long seconds = 0;
-    if (startedAt)
-        seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - *startedAt).count();
+    if (startedAt) seconds = std::chrono::duration_cast<std::chrono::seconds>(m_clock() - *startedAt).count();
     return "RUNNING " + std::to_string(octets.out) + " " + std::to_string(octets.in) + " " +
            std::to_string(seconds);
 }
@@ -143,8 +154,8 @@ void Engine::teardown() {
     std::shared_ptr<DoneSignal> done;
     {
         std::lock_guard lock(m_state->mu);
-        process = std::move(m_state->cmd);
-        m_state->cmd.reset();
+        process = std::move(m_state->core);
+        m_state->core.reset();
         job = std::move(m_state->job);
         done = std::move(m_state->done);
         m_state->done.reset();
@@ -161,10 +172,12 @@ void Engine::teardown() {
     job.close();
     if (done) done->waitFor(m_timings.doneWait);
 
-    // Also on an idle engine: a leftover adapter with the tunnel address is waited out.
+    // Also on an idle engine: a leftover adapter with the tunnel address is waited out. Watched
+    // from before the first look, so that its going cannot fall between a look and the wait.
+    const auto watch = platform::watchAdapters();
     const auto deadline = Clock::now() + m_timings.goneWait;
     while (platform::findTunAdapter() != 0 && Clock::now() < deadline)
-        sleepUntilOrFor(deadline, m_timings.gonePoll);
+        awaitAdapterChange(watch.get(), deadline, m_timings.gonePoll);
 }
 
 std::string Engine::spawnAndVerify() {
@@ -174,6 +187,8 @@ std::string Engine::spawnAndVerify() {
     auto job = platform::killOnCloseJob();
     if (!job) return "ERR job";
 
+    // Watched from before the core starts, so that its adapter cannot appear unnoticed.
+    const auto watch = platform::watchAdapters();
     auto process = platform::startCore(platform::CoreCommand{
         m_paths.singboxPath, {"run", "-c", m_paths.configPath.string()}, m_paths.coreDir, m_paths.logPath});
     if (!process) return "ERR spawn";
@@ -182,7 +197,7 @@ std::string Engine::spawnAndVerify() {
     auto done = std::make_shared<DoneSignal>();
     {
         std::lock_guard lock(m_state->mu);
-        m_state->cmd = process;
+        m_state->core = process;
         m_state->job = std::move(*job);
         m_state->done = done;
         m_state->startedAt.reset();
@@ -195,8 +210,8 @@ std::string Engine::spawnAndVerify() {
             platform::Job ownJob;
             {
                 std::lock_guard lock(state->mu);
-                if (state->cmd == process) {
-                    state->cmd.reset();
+                if (state->core == process) {
+                    state->core.reset();
                     ownJob = std::move(state->job);
                     state->startedAt.reset();
                 }
@@ -210,8 +225,8 @@ std::string Engine::spawnAndVerify() {
         platform::Job orphan;
         {
             std::lock_guard lock(m_state->mu);
-            if (m_state->cmd == process) {
-                m_state->cmd.reset();
+            if (m_state->core == process) {
+                m_state->core.reset();
                 orphan = std::move(m_state->job);
                 m_state->done.reset();
             }
@@ -228,11 +243,11 @@ std::string Engine::spawnAndVerify() {
         if (done->isClosed()) return "ERR tunnel_exited";
         if (platform::findTunAdapter() != 0) {
             std::lock_guard lock(m_state->mu);
-            if (m_state->cmd == process) m_state->startedAt = Clock::now();
+            if (m_state->core == process) m_state->startedAt = m_clock();
             return "OK";
         }
         if (Clock::now() >= deadline) return "ERR tunnel_timeout";
-        sleepUntilOrFor(deadline, m_timings.adapterPoll);
+        awaitAdapterChange(watch.get(), deadline, m_timings.adapterPoll);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,6 +14,8 @@ namespace tovra::service {
 // The waits of the engine; tests shorten them.
 struct EngineTimings {
     std::chrono::milliseconds adapterWait{6000};  // per attempt, for the adapter to appear
+    // The adapter waits wake on the system's change notifications; the polls are their fallback
+    // (no notifications to be had, or some lost) and how soon a core's early exit is seen.
     std::chrono::milliseconds adapterPoll{200};
     int attempts = 3;
     std::chrono::milliseconds retryPause{400};     // after every failed attempt
@@ -22,11 +25,17 @@ struct EngineTimings {
     std::chrono::milliseconds gonePoll{150};
 };
 
+// Where the engine reads the time for the age of the tunnel (STATUS's seconds); tests move it by
+// hand. The waits are measured on the steady clock whatever this one says.
+using EngineClock = std::function<std::chrono::steady_clock::time_point()>;
+
 // Owns the proxy core: writes its configuration, starts it, supervises it, stops it.
 // Declared here so the host and the control channel can hold one; defined in engine.cpp.
 class Engine final : public TunnelEngine {
 public:
-    explicit Engine(Paths paths, EngineTimings timings = {});
+    explicit Engine(
+        Paths paths, EngineTimings timings = {},
+        EngineClock clock = [] { return std::chrono::steady_clock::now(); });
     // Stops any core it still owns: no core outlives its engine.
     ~Engine() override;
     Engine(const Engine&) = delete;
@@ -53,6 +62,7 @@ private:
     struct State;
     Paths m_paths;
     EngineTimings m_timings;
+    EngineClock m_clock;
     std::mutex m_opMu;  // held for the whole of start and stop; taken before m_state->mu
     std::shared_ptr<State> m_state;
 };

@@ -39,6 +39,23 @@ const char* const kUsage = "usage: tovra-vpn-service [install|uninstall|start|st
 const char* const kUnitName = "TovraVPNService.service";
 constexpr int kNoMountNamespace = 125;  // the child's exit code when it cannot take /var/lib
 
+// In the child between fork and exec: writes "<step>: errno <n>" to `fd` (no allocation, no lock).
+void writeFailure(int fd, const char* step) {
+    const int error = errno;
+    char text[96];
+    std::size_t n = 0;
+    for (const char* p = step; *p != '\0' && n < 60; ++p) text[n++] = *p;
+    for (const char* p = ": errno "; *p != '\0'; ++p) text[n++] = *p;
+    char digits[12];
+    std::size_t d = 0;
+    for (unsigned v = static_cast<unsigned>(error); d == 0 || v != 0; v /= 10)
+        digits[d++] = static_cast<char>('0' + v % 10);
+    while (d > 0) text[n++] = digits[--d];
+    text[n++] = '\n';
+    ssize_t ignored = ::write(fd, text, n);
+    static_cast<void>(ignored);
+}
+
 std::string readText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream out;
@@ -97,10 +114,17 @@ public:
         if (m_pid == 0) {
             // Only system calls between fork and exec.
             if (!varLibSource.empty()) {
-                // /var/lib of this child alone is the test's folder.
-                if (::unshare(CLONE_NEWNS) != 0 ||
-                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                    ::mount(varLibSource.c_str(), "/var/lib", nullptr, MS_BIND, nullptr) != 0) {
+                // /var/lib of this child alone is the test's folder; why not goes to its stderr.
+                const char* step = nullptr;
+                if (::unshare(CLONE_NEWNS) != 0) {
+                    step = "unshare(CLONE_NEWNS)";
+                } else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+                    step = "mount / private";
+                } else if (::mount(varLibSource.c_str(), "/var/lib", nullptr, MS_BIND, nullptr) != 0) {
+                    step = "bind mount on /var/lib";
+                }
+                if (step != nullptr) {
+                    writeFailure(err, step);
                     ::_exit(kNoMountNamespace);
                 }
             }
@@ -273,6 +297,44 @@ TEST_F(CommandLineTest, InstallAndUninstall) {
     EXPECT_EQ(o.err, "uninstall: service TovraVPNService is not installed\n");
 }
 
+// The unit runs the program from where it lies, so its path goes into ExecStart as systemd reads it.
+TEST_F(CommandLineTest, InstallWritesTheProgramPathOrRefusesOneSystemdWouldNotRun) {
+    struct Case {
+        const char* name;
+        const char* folder;
+        std::string execStart;  // the unit's line when installed
+        const char* error;      // the failure line when refused
+    };
+    const std::string root = fs::canonical(m_root).string();
+    const Case cases[] = {
+        {"spaces, specifier and dollar", "Tovra VPN %h $HOME",
+         "ExecStart=\"" + root + "/Tovra VPN %%h $HOME/tovra-vpn-service\"", nullptr},
+        {"line break", "a\nExecStartPre=/bin/true", "", "install: the program path holds a line break\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path program = m_root / c.folder / "tovra-vpn-service";
+        fs::create_directories(program.parent_path());
+        fs::copy_file(TOVRA_SERVICE_BINARY, program);
+        const Outcome o = ServiceProcess(m_root, {"install"}, env(), std::nullopt, program).wait();
+        if (c.error == nullptr) {
+            EXPECT_EQ(o.exitCode, 0);
+            EXPECT_EQ(o.err, "");
+            const std::string unit = readText(unitPath());
+            const auto line = unit.find("\nExecStart=");
+            ASSERT_NE(line, std::string::npos) << unit;
+            EXPECT_EQ(unit.substr(line + 1, unit.find('\n', line + 1) - line - 1), c.execStart);
+        } else {
+            EXPECT_EQ(o.exitCode, 1);
+            EXPECT_EQ(o.out, "");
+            EXPECT_EQ(o.err, c.error);
+            EXPECT_FALSE(fs::exists(unitPath()));
+            EXPECT_FALSE(fs::exists(fs::symlink_status(wantsLink())));
+        }
+        fs::remove_all(m_units);
+    }
+}
+
 TEST_F(CommandLineTest, InstallKeepsAUsableTokenAndReplacesAnEmptyOne) {
     struct Case {
         const char* name;
@@ -384,10 +446,8 @@ TEST_F(CommandLineTest, WithoutProgramDataFilesGoUnderVarLib) {
         std::map<std::string, std::string> environment{{"TOVRA_SYSTEMD_UNIT_DIR", m_units.string()}};
         if (std::string_view(value) != "unset") environment["ProgramData"] = value;
         const Outcome o = ServiceProcess(m_root, {"install"}, environment, varLib).wait();
-        if (o.exitCode == kNoMountNamespace) {
-            if (tovra::test::runningInCi()) FAIL() << "no mount namespace for /var/lib";
-            GTEST_SKIP() << "no mount namespace for /var/lib";
-        }
+        TOVRA_REQUIRE(o.exitCode == kNoMountNamespace ? "no mount namespace for /var/lib: " + o.err
+                                                      : std::string());
         EXPECT_EQ(o.exitCode, 0) << "ProgramData " << value;
         EXPECT_TRUE(isLowerHex64(readText(varLib / "TovraVPN" / "token"))) << "ProgramData " << value;
         EXPECT_FALSE(fs::exists(m_dataDir));
@@ -396,7 +456,6 @@ TEST_F(CommandLineTest, WithoutProgramDataFilesGoUnderVarLib) {
     }
 }
 
-#ifdef TOVRA_FAKE_CORE_BINARY
 // Process id of the running program whose executable is `exe`, or -1.
 pid_t findProcess(const fs::path& exe) {
     for (const auto& entry : fs::directory_iterator("/proc")) {
@@ -415,6 +474,7 @@ bool hasEnded(pid_t pid) {
 }
 
 TEST_F(CommandLineTest, CarriesATunnelAndTakesTheCoreAlongWhenKilled) {
+    TOVRA_REQUIRE(tovra::test::programMissing("the stand-in proxy core", TOVRA_FAKE_CORE_BINARY));
     // The proxy core sits beside the service executable, as installed.
     const fs::path bin = m_root / "bin";
     fs::create_directories(bin);
@@ -434,13 +494,13 @@ TEST_F(CommandLineTest, CarriesATunnelAndTakesTheCoreAlongWhenKilled) {
     service.signal(SIGKILL);
     EXPECT_EQ(service.wait().exitCode, -SIGKILL);
     bool ended = false;
-    for (auto until = std::chrono::steady_clock::now() + 5s; !ended && std::chrono::steady_clock::now() < until;) {
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         !ended && std::chrono::steady_clock::now() < until;) {
         ended = hasEnded(core) && tovra::service::platform::findTunAdapter() == 0;
         if (!ended) std::this_thread::sleep_for(20ms);
     }
     if (!ended) ::kill(core, SIGKILL);
     EXPECT_TRUE(ended) << "the proxy core or its adapter outlived the service";
 }
-#endif
 
 }  // namespace

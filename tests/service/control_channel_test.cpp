@@ -1,15 +1,18 @@
 #include "channel/control_channel.hpp"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <string>
@@ -283,6 +286,65 @@ TEST_F(ControlChannelTest, ClosedListenerRefusesAndTakenPortFails) {
     channel->close();
     Client client(port);
     EXPECT_FALSE(client.connected);
+}
+
+// Lowers the process's descriptor limit to a little above what is open and takes every
+// descriptor left, until release() (or the end of the scope) gives them back with the old limit.
+class DescriptorsExhausted {
+public:
+    DescriptorsExhausted() {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        int highest = 2;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = static_cast<rlim_t>(highest) + 17;
+        m_lowered = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+        for (int fd; m_lowered && (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            m_held.push_back(fd);
+        m_error = errno;
+    }
+    ~DescriptorsExhausted() { release(); }
+    DescriptorsExhausted(const DescriptorsExhausted&) = delete;
+    DescriptorsExhausted& operator=(const DescriptorsExhausted&) = delete;
+
+    // True when the limit was lowered and opening stopped at it.
+    bool exhausted() const { return m_lowered && m_error == EMFILE && !m_held.empty(); }
+    // Gives one descriptor back, for the client's own socket.
+    void spareOne() {
+        ::close(m_held.back());
+        m_held.pop_back();
+    }
+    void release() {
+        for (const int fd : m_held) ::close(fd);
+        m_held.clear();
+        if (m_lowered) ::setrlimit(RLIMIT_NOFILE, &m_saved);
+        m_lowered = false;
+    }
+
+private:
+    rlimit m_saved{};
+    bool m_lowered = false;
+    int m_error = 0;
+    std::vector<int> m_held;
+};
+
+TEST_F(ControlChannelTest, AnswersAgainAfterRunningOutOfDescriptors) {
+    // One whole exchange first: UBSan's first check of a type opens a pipe, which must not
+    // happen while no descriptor is left.
+    ASSERT_EQ(exchange("PING " + kToken + "\n"), "PONG\n");
+    DescriptorsExhausted descriptors;
+    ASSERT_TRUE(descriptors.exhausted());
+    descriptors.spareOne();
+    Client client(port);
+    ASSERT_TRUE(client.connected);  // the kernel completes it; accepting it needs a descriptor
+    ASSERT_TRUE(client.send("PING " + kToken + "\n"));
+    // Meanwhile every accept fails with EMFILE: the listener must survive that.
+    EXPECT_FALSE(client.replyWithin(300ms));
+
+    descriptors.release();
+    EXPECT_EQ(client.receiveAll(), "PONG\n") << "the connection that waited is answered";
+    EXPECT_EQ(exchange("PING " + kToken + "\n"), "PONG\n") << "and new ones as well";
 }
 
 }  // namespace

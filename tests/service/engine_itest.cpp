@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -30,17 +31,14 @@ extern char** environ;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using tovra::service::Engine;
+using tovra::service::EngineClock;
 using tovra::service::EngineTimings;
 using tovra::service::Paths;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-#ifdef TOVRA_FAKE_CORE_BINARY
 const fs::path kFakeCore = TOVRA_FAKE_CORE_BINARY;
-#else
-const fs::path kFakeCore;
-#endif
 
 constexpr const char* kBody = R"({"type":"vless","server":"192.0.2.1","server_port":443,"uuid":"x"})";
 constexpr const char* kSwitches[] = {"TOVRA_FAKE_CORE_EXIT",          "TOVRA_FAKE_CORE_NO_ADAPTER",
@@ -97,8 +95,10 @@ std::string readAll(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Spins until `pred` holds; false only after `limit`, which is generous: a loaded machine only
+// makes it take longer.
 template <typename Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit) {
+bool eventually(Pred pred, std::chrono::milliseconds limit = 10s) {
     const auto end = Clock::now() + limit;
     while (!pred()) {
         if (Clock::now() >= end) return false;
@@ -107,10 +107,24 @@ bool eventually(Pred pred, std::chrono::milliseconds limit) {
     return true;
 }
 
+// The engine's clock, moved only by the test.
+class ManualClock {
+public:
+    EngineClock function() {
+        return [this] { return m_start + m_offset.load(); };
+    }
+    void advance(Clock::duration by) { m_offset = m_offset.load() + by; }
+
+private:
+    const Clock::time_point m_start = Clock::now();
+    std::atomic<Clock::duration> m_offset{Clock::duration::zero()};
+};
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(kFakeCore.empty()) << "the stand-in core was not built";
+        TOVRA_REQUIRE_NETNS();
+        TOVRA_REQUIRE(tovra::test::programMissing("the stand-in proxy core", kFakeCore));
         std::string pattern = (fs::temp_directory_path() / "tovra-engine-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_root = pattern;
@@ -122,6 +136,7 @@ protected:
     }
 
     void TearDown() override {
+        if (m_root.empty()) return;  // skipped
         for (const char* name : kSwitches) ::unsetenv(name);
         ::unsetenv("TOVRA_FAKE_CORE_RECORD");
         std::system("ip link del leftover0 2>/dev/null");
@@ -156,21 +171,31 @@ protected:
 };
 
 TEST_F(EngineTest, StartReportsMovingCountersAndStopEndsTheCore) {
-    TOVRA_REQUIRE_NETNS();
     ::setenv("TOVRA_FAKE_CORE_PUSH", "1", 1);
-    Engine engine(m_paths, fastTimings());
+    ManualClock clock;
+    Engine engine(m_paths, fastTimings(), clock.function());
     EXPECT_EQ(engine.statusLine(), "STOPPED");
     ASSERT_EQ(engine.start(kBody), "OK");
 
     Running first;
     ASSERT_TRUE(parseRunning(engine.statusLine(), first)) << engine.statusLine();
     EXPECT_EQ(first.seconds, 0U);
-    std::this_thread::sleep_for(1200ms);
+    // Whole seconds since the adapter was seen, the fraction dropped.
+    clock.advance(999ms);
+    Running r;
+    ASSERT_TRUE(parseRunning(engine.statusLine(), r)) << engine.statusLine();
+    EXPECT_EQ(r.seconds, 0U);
+    clock.advance(1001ms + 61s);
+    ASSERT_TRUE(parseRunning(engine.statusLine(), r)) << engine.statusLine();
+    EXPECT_EQ(r.seconds, 63U);
+
+    // out: what the system sent into the tun (upload); in: what the tun delivered (download)
     Running later;
-    ASSERT_TRUE(parseRunning(engine.statusLine(), later)) << engine.statusLine();
-    EXPECT_GT(later.out, first.out);  // upload: what the system sent into the tun
-    EXPECT_GT(later.in, first.in);    // download: what the tun delivered
-    EXPECT_GE(later.seconds, 1U);
+    const auto bothMoved = [&] {
+        return parseRunning(engine.statusLine(), later) && later.out > first.out && later.in > first.in;
+    };
+    EXPECT_TRUE(eventually(bothMoved))
+        << "out " << first.out << " -> " << later.out << ", in " << first.in << " -> " << later.in;
 
     const auto pids = startedPids();
     ASSERT_EQ(pids.size(), 1U);
@@ -183,19 +208,17 @@ TEST_F(EngineTest, StartReportsMovingCountersAndStopEndsTheCore) {
 }
 
 TEST_F(EngineTest, CoreKilledFromOutsideLeavesTheEngineIdle) {
-    TOVRA_REQUIRE_NETNS();
     Engine engine(m_paths, fastTimings());
     ASSERT_EQ(engine.start(kBody), "OK");
     ASSERT_EQ(startedPids().size(), 1U);
     ASSERT_EQ(::kill(startedPids()[0], SIGKILL), 0);
-    EXPECT_TRUE(eventually([&] { return engine.statusLine() == "STOPPED"; }, 3000ms));
+    EXPECT_TRUE(eventually([&] { return engine.statusLine() == "STOPPED"; }));
     const auto before = Clock::now();
     EXPECT_EQ(engine.stop(), "OK");
     EXPECT_LT(Clock::now() - before, 1000ms);
 }
 
 TEST_F(EngineTest, DestroyingTheEngineEndsItsCore) {
-    TOVRA_REQUIRE_NETNS();
     {
         Engine engine(m_paths, fastTimings());
         ASSERT_EQ(engine.start(kBody), "OK");
@@ -205,7 +228,6 @@ TEST_F(EngineTest, DestroyingTheEngineEndsItsCore) {
 }
 
 TEST_F(EngineTest, FailedAttemptsAreRetriedAndNothingIsLeftRunning) {
-    TOVRA_REQUIRE_NETNS();
     struct Case {
         const char* name;
         const char* switchName;
@@ -243,7 +265,6 @@ TEST_F(EngineTest, FailedAttemptsAreRetriedAndNothingIsLeftRunning) {
 }
 
 TEST_F(EngineTest, NoCoreIsReportedAfterThreeAttempts) {
-    TOVRA_REQUIRE_NETNS();
     fs::remove(m_paths.singboxPath);
     auto timings = fastTimings();
     timings.retryPause = 300ms;
@@ -256,7 +277,6 @@ TEST_F(EngineTest, NoCoreIsReportedAfterThreeAttempts) {
 }
 
 TEST_F(EngineTest, BadOutboundTouchesNeitherFilesNorTheRunningCore) {
-    TOVRA_REQUIRE_NETNS();
     Engine engine(m_paths, fastTimings());
     ASSERT_EQ(engine.start(kBody), "OK");
     const std::string config = readAll(m_paths.configPath);
@@ -269,7 +289,6 @@ TEST_F(EngineTest, BadOutboundTouchesNeitherFilesNorTheRunningCore) {
 }
 
 TEST_F(EngineTest, StartWhileRunningReplacesTheCoreOnlyAfterItsAdapterIsGone) {
-    TOVRA_REQUIRE_NETNS();
     // The old core keeps its adapter for a while after the console break.
     ::setenv("TOVRA_FAKE_CORE_EXIT_DELAY_MS", "400", 1);
     Engine engine(m_paths, fastTimings());
@@ -288,7 +307,6 @@ TEST_F(EngineTest, StartWhileRunningReplacesTheCoreOnlyAfterItsAdapterIsGone) {
 }
 
 TEST_F(EngineTest, CoreIgnoringTheBreakIsKilledAfterTheGracefulWait) {
-    TOVRA_REQUIRE_NETNS();
     ::setenv("TOVRA_FAKE_CORE_IGNORE_SIGINT", "1", 1);
     const auto timings = fastTimings();
     Engine engine(m_paths, timings);
@@ -302,7 +320,6 @@ TEST_F(EngineTest, CoreIgnoringTheBreakIsKilledAfterTheGracefulWait) {
 }
 
 TEST_F(EngineTest, LeftoverAdapterIsWaitedOutThenTakenForTheTunnel) {
-    TOVRA_REQUIRE_NETNS();
     ASSERT_EQ(
         std::system("ip tuntap add dev leftover0 mode tun && ip addr add 172.19.0.1/30 dev leftover0 && "
                     "ip link set leftover0 up"),
@@ -330,7 +347,6 @@ TEST_F(EngineTest, LeftoverAdapterIsWaitedOutThenTakenForTheTunnel) {
 }
 
 TEST_F(EngineTest, ConfigurationAndLogFilesAreOwnerOnlyAndNeverFollowLinks) {
-    TOVRA_REQUIRE_NETNS();
     ::umask(022);
     fs::create_directories(m_paths.dataDir);
     // Stale files with wider modes get the service's modes and fresh content.
@@ -373,7 +389,6 @@ TEST_F(EngineTest, ConfigurationAndLogFilesAreOwnerOnlyAndNeverFollowLinks) {
 
 // The service process dies without any chance to clean up: its core must die with it.
 TEST_F(EngineTest, KillingTheOwningProcessTakesTheCoreWithIt) {
-    TOVRA_REQUIRE_NETNS();
     const fs::path holder = kFakeCore.parent_path() / "tovra-engine-holder";
     ASSERT_TRUE(fs::exists(holder));
     // The orphaned core becomes our child, so its end can be observed and reaped here.
@@ -416,19 +431,18 @@ TEST_F(EngineTest, KillingTheOwningProcessTakesTheCoreWithIt) {
     int status = 0;
     ASSERT_EQ(::waitpid(holderPid, &status, 0), holderPid);
 
-    const bool reaped = eventually([&] { return ::waitpid(core, &coreStatus, WNOHANG) == core; }, 5000ms);
+    const bool reaped = eventually([&] { return ::waitpid(core, &coreStatus, WNOHANG) == core; });
     if (!reaped) {
         ::kill(core, SIGKILL);
         ::waitpid(core, nullptr, 0);
     }
     ASSERT_TRUE(reaped) << "the core outlived the process that owned it";
     EXPECT_TRUE(WIFSIGNALED(coreStatus) && WTERMSIG(coreStatus) == SIGKILL);
-    EXPECT_TRUE(eventually([] { return !tunnelAdapterExists(); }, 3000ms));
+    EXPECT_TRUE(eventually([] { return !tunnelAdapterExists(); }));
 }
 
 // The product's own waits, once: three 6 s attempts and their pauses before the timeout.
 TEST_F(EngineTest, ProductTimingsGiveUpAfterThreeSixSecondAttempts) {
-    TOVRA_REQUIRE_NETNS();
     ::setenv("TOVRA_FAKE_CORE_NO_ADAPTER", "1", 1);
     Engine engine(m_paths);
     const auto before = Clock::now();

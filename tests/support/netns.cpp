@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace tovra::test {
@@ -25,7 +24,8 @@ std::string bringLoopbackUp() {
         error = std::string("SIOCGIFFLAGS: ") + std::strerror(errno);
     } else {
         req.ifr_flags = static_cast<short>(req.ifr_flags | IFF_UP);
-        if (::ioctl(fd, SIOCSIFFLAGS, &req) != 0) error = std::string("SIOCSIFFLAGS: ") + std::strerror(errno);
+        if (::ioctl(fd, SIOCSIFFLAGS, &req) != 0)
+            error = std::string("SIOCSIFFLAGS: ") + std::strerror(errno);
     }
     ::close(fd);
     return error;
@@ -41,11 +41,8 @@ std::string enterPrivateNetwork() {
     return g_failure;
 }
 
-const std::string& netnsFailure() { return g_failure; }
-
-bool runningInCi() {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string_view(ci) == "true";
+const std::string& netnsFailure() {
+    return g_failure;
 }
 
 }  // namespace tovra::test

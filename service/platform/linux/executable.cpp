@@ -10,8 +10,12 @@ std::filesystem::path executablePath() {
     return ec ? std::filesystem::path{} : p;
 }
 
-std::filesystem::path defaultProgramData() { return "/var/lib"; }
+std::filesystem::path defaultProgramData() {
+    return "/var/lib";
+}
 
-const char* coreExecutableName() { return "sing-box"; }
+const char* coreExecutableName() {
+    return "sing-box";
+}
 
 }  // namespace tovra::service::platform

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "platform/linux/systemd_unit.hpp"
 #include "platform/service_manager.hpp"
 
 extern char** environ;
@@ -35,43 +36,9 @@ namespace {
 // enabled by its wants link alone and systemctl is never called.
 constexpr const char* kUnitDirVariable = "TOVRA_SYSTEMD_UNIT_DIR";
 constexpr const char* kSystemUnitDir = "/etc/systemd/system";
-constexpr const char* kBootTarget = "multi-user.target";
 
 std::string errnoText(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
-}
-
-// ExecStart splits at spaces and expands % specifiers and $ variables; quote and escape the path.
-std::string execStartArgument(const std::string& path) {
-    std::string out = "\"";
-    for (const char c : path) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (c == '%' || c == '$') out += c;
-        out += c;
-    }
-    return out + '"';
-}
-
-std::string unitText(const ServiceRegistration& r) {
-    return "# " + r.displayName + " (" + r.name + ")\n" +
-           "# Written by \"tovra-vpn-service install\", removed by \"tovra-vpn-service uninstall\".\n"
-           "[Unit]\n"
-           "Description=" +
-           r.description +
-           "\n"
-           "\n"
-           "[Service]\n"
-           "Type=notify\n"
-           "ExecStart=" +
-           execStartArgument(r.program.string()) +
-           "\n"
-           "User=root\n"
-           // The proxy core leads a process group of its own; stopping the unit ends it too.
-           "KillMode=control-group\n"
-           "\n"
-           "[Install]\n"
-           "WantedBy=" +
-           kBootTarget + "\n";
 }
 
 // Runs systemctl with `args` (no shell), its output discarded. Returns its exit status, or -1.
@@ -139,11 +106,10 @@ public:
     std::string install() override {
         const auto unit = unitPath();
         if (pathTaken(unit)) return "service " + m_registration.name + " already exists";
-        if (m_registration.program.string().find_first_of("\n\r") != std::string::npos) {
-            return "the program path holds a line break";
-        }
+        if (std::string refusal = execStartRefusal(m_registration.program.string()); !refusal.empty())
+            return refusal;
         if (!makeDirs(m_unitDir, 0755)) return errnoText("mkdir " + m_unitDir.string(), errno);
-        if (!writeFile(unit, unitText(m_registration), 0644))
+        if (!writeFile(unit, systemdUnitText(m_registration), 0644))
             return errnoText("write " + unit.string(), errno);
 
         std::string error;
