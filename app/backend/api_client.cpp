@@ -86,9 +86,16 @@ ApiClient::ApiClient(QNetworkAccessManager& http, QUrl baseUrl, ApiClientStorage
                      ApiClientTimings timings)
     : m_http(http), m_baseUrl(std::move(baseUrl)), m_storage(std::move(storage)), m_timings(timings) {}
 
-QCoro::Task<ApiClient::Reply> ApiClient::exchange(QByteArray method, QString path, std::optional<Json> body,
+QUrl ApiClient::urlOf(const QString& path, const QUrlQuery& query) const {
+    QUrl url = m_baseUrl;
+    url.setPath(url.path() + path);
+    url.setQuery(query);
+    return url;
+}
+
+QCoro::Task<ApiClient::Reply> ApiClient::exchange(QByteArray method, QUrl url, std::optional<Json> body,
                                                   bool bearer, std::chrono::milliseconds limit) {
-    QNetworkRequest request(QUrl(m_baseUrl.toString() + path));
+    QNetworkRequest request(url);
     if (m_ssl) request.setSslConfiguration(*m_ssl);
     request.setRawHeader("content-type", body ? "application/json; charset=utf-8" : "application/json");
     if (bearer) {
@@ -110,19 +117,19 @@ QCoro::Task<ApiClient::Reply> ApiClient::exchange(QByteArray method, QString pat
                     reply->readAll()};
 }
 
-QCoro::Task<Json> ApiClient::call(QByteArray method, QString path, std::optional<Json> body, bool auth) {
-    Reply reply = co_await exchange(method, path, body, auth, m_timings.request);
+QCoro::Task<Json> ApiClient::call(QByteArray method, QUrl url, std::optional<Json> body, bool auth) {
+    Reply reply = co_await exchange(method, url, body, auth, m_timings.request);
     if (reply.status == 401 && auth && co_await refreshTokens())
-        reply = co_await exchange(method, path, body, auth, m_timings.request);
+        reply = co_await exchange(method, url, body, auth, m_timings.request);
     co_return unwrapEnvelope(reply.status, reply.contentType, reply.body);
 }
 
-QCoro::Task<Json> ApiClient::getJson(QString path) {
-    co_return co_await call("GET", path, std::nullopt, true);
+QCoro::Task<Json> ApiClient::getJson(QString path, QUrlQuery query) {
+    co_return co_await call("GET", urlOf(path, query), std::nullopt, true);
 }
 
 QCoro::Task<Json> ApiClient::postJson(QString path, Json body, bool auth) {
-    co_return co_await call("POST", path, std::move(body), auth);
+    co_return co_await call("POST", urlOf(path), std::move(body), auth);
 }
 
 QCoro::Task<void> ApiClient::saveTokens(const Json& data) {
@@ -178,14 +185,14 @@ QCoro::Task<std::optional<Json>> ApiClient::registerAccount(QString email, QStri
 QCoro::Task<bool> ApiClient::refreshTokens() {
     if (m_refreshing) {
         const std::shared_ptr<RefreshFlight> flight = m_refreshing;
-        co_await qCoro(&flight->done, &Flight::finished);
+        co_await qCoro(&flight->done, &OneShot::released);
         co_return flight->result;
     }
     const auto flight = std::make_shared<RefreshFlight>();
     m_refreshing = flight;
     flight->result = co_await renew();
     m_refreshing.reset();
-    emit flight->done.finished();
+    flight->done.release();
     co_return flight->result;
 }
 
@@ -196,7 +203,7 @@ QCoro::Task<bool> ApiClient::renew() {
         if (!refreshToken || refreshToken->isEmpty()) co_return false;
         Json body = Json::object();
         body["refresh_token"] = refreshToken->toStdString();
-        const Reply reply = co_await exchange("POST", kPrefix + QStringLiteral("auth/refresh"),
+        const Reply reply = co_await exchange("POST", urlOf(kPrefix + QStringLiteral("auth/refresh")),
                                               std::move(body), false, m_timings.request);
         if (generation != m_generation) co_return false;  // signed out meanwhile: store nothing
         if (reply.status == 401) {
@@ -227,7 +234,7 @@ QCoro::Task<void> ApiClient::logout() {
         }
         Json body = Json::object();
         body["refresh_token"] = refreshToken ? Json(refreshToken->toStdString()) : Json(nullptr);
-        co_await exchange("POST", kPrefix + QStringLiteral("auth/logout"), std::move(body), true,
+        co_await exchange("POST", urlOf(kPrefix + QStringLiteral("auth/logout")), std::move(body), true,
                           m_timings.logout);
     } catch (const std::exception&) {
         // The local sign-out goes on whatever the backend says.
@@ -248,8 +255,11 @@ QCoro::Task<Json> ApiClient::me() {
 }
 
 QCoro::Task<std::optional<Json>> ApiClient::fetchAnnouncement(QString locale) {
-    // The locale goes into the query as it is (the UI language codes need no escaping).
-    const Json data = co_await getJson(kPrefix + QStringLiteral("announcement?locale=") + locale);
+    // Every character outside the unreserved set is escaped, "+" and "%" included, so that the
+    // backend reads back exactly the code it was given; the UI's codes go out unchanged.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("locale"), QString::fromLatin1(QUrl::toPercentEncoding(locale)));
+    const Json data = co_await getJson(kPrefix + QStringLiteral("announcement"), std::move(query));
     const auto it = data.find("announcement");
     if (it == data.end() || !it->is_object()) co_return std::nullopt;
     co_return *it;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/flight.hpp"
+#include "base/one_shot.hpp"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -8,6 +8,7 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
+#include <QUrlQuery>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -66,7 +67,8 @@ public:
     QCoro::Task<std::optional<Json>> fetchAnnouncement(QString locale);
     QCoro::Task<QString> subscriptionUrl();
 
-    QCoro::Task<Json> getJson(QString path);
+    // `path` is appended to the base URL's path; `query` is escaped by QUrlQuery.
+    QCoro::Task<Json> getJson(QString path, QUrlQuery query = {});
     QCoro::Task<Json> postJson(QString path, Json body, bool auth = true);
     QCoro::Task<void> saveTokens(const Json& data);
 
@@ -81,13 +83,14 @@ private:
         QByteArray body;
     };
     struct RefreshFlight {
-        Flight done;
+        OneShot done;
         bool result = false;
     };
 
-    QCoro::Task<Reply> exchange(QByteArray method, QString path, std::optional<Json> body, bool bearer,
+    QUrl urlOf(const QString& path, const QUrlQuery& query = {}) const;
+    QCoro::Task<Reply> exchange(QByteArray method, QUrl url, std::optional<Json> body, bool bearer,
                                 std::chrono::milliseconds limit);
-    QCoro::Task<Json> call(QByteArray method, QString path, std::optional<Json> body, bool auth);
+    QCoro::Task<Json> call(QByteArray method, QUrl url, std::optional<Json> body, bool auth);
     QCoro::Task<bool> renew();
     QCoro::Task<Json> withDeviceFields(Json body);
 

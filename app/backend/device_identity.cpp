@@ -44,16 +44,16 @@ QCoro::Task<QString> DeviceIdentity::hwid() {
     // Copies: QCoro 0.8 moves from an lvalue given to co_return, which would empty the cache.
     if (m_hwid) co_return QString(*m_hwid);
     if (m_deriving) {
-        const std::shared_ptr<Flight> flight = m_deriving;
-        co_await qCoro(flight.get(), &Flight::finished);
+        const std::shared_ptr<OneShot> flight = m_deriving;
+        co_await qCoro(flight.get(), &OneShot::released);
         if (m_hwid) co_return QString(*m_hwid);
     }
-    const auto flight = std::make_shared<Flight>();
+    const auto flight = std::make_shared<OneShot>();
     m_deriving = flight;
     const QString value = co_await derive();
     m_hwid = value;
     m_deriving.reset();
-    emit flight->finished();
+    flight->release();
     co_return value;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/flight.hpp"
+#include "base/one_shot.hpp"
 #include "platform/device_info.hpp"
 
 #include <QByteArray>
@@ -45,7 +45,7 @@ private:
     std::unique_ptr<DeviceInfoSource> m_infoSource;
     std::optional<std::optional<DeviceInfo>> m_info;  // outer: read yet; inner: readable
     std::optional<QString> m_hwid;
-    std::shared_ptr<Flight> m_deriving;
+    std::shared_ptr<OneShot> m_deriving;
 };
 
 }  // namespace tovra::app

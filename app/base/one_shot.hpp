@@ -4,9 +4,11 @@
 
 namespace tovra::app {
 
-// A one-time signal that a coroutine can wait for, with or without a time limit: `released` is
-// emitted once, and `isReleased` covers a release that happened before anyone waited.
-class Latch : public QObject {
+// A one-time signal that coroutines wait for, with or without a time limit: the end of a piece
+// of work that several callers share (a token renewal, the device identifier) or that a caller
+// waits on for a while (a disconnect). `released` is emitted once, on the first `release`;
+// `isReleased` covers a release that happened before anyone waited.
+class OneShot : public QObject {
     Q_OBJECT
 public:
     bool isReleased() const { return m_released; }

@@ -1,11 +1,11 @@
-#include "profiles/country_codes.hpp"
+#include "catalogue/country_codes.hpp"
 
 #include <array>
 #include <initializer_list>
 
 #include <QString>
 
-#include "profiles/unicode_text.hpp"
+#include "catalogue/unicode_text.hpp"
 
 namespace tovra::app {
 

@@ -1,11 +1,12 @@
-#include "profiles/server_catalogue.hpp"
+#include "catalogue/server_catalogue.hpp"
 
 #include <algorithm>
 
 #include <QString>
 
-#include "profiles/country_codes.hpp"
-#include "profiles/unicode_text.hpp"
+#include "base/white_space.hpp"
+#include "catalogue/country_codes.hpp"
+#include "catalogue/unicode_text.hpp"
 
 namespace tovra::app {
 
@@ -33,7 +34,7 @@ std::string automaticServerLabel(std::string_view language) {
 }
 
 std::string serverLabel(const ServerEntry* entry, std::string_view language) {
-    if (entry == nullptr || trimSpace(entry->name).empty()) return automaticServerLabel(language);
+    if (entry == nullptr || trimUnicodeSpace(entry->name).empty()) return automaticServerLabel(language);
     return displayName(entry->name);
 }
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "profiles/server_entry.hpp"
+#include "catalogue/server_entry.hpp"
 
 namespace tovra::app {
 

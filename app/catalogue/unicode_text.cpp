@@ -1,4 +1,4 @@
-#include "profiles/unicode_text.hpp"
+#include "catalogue/unicode_text.hpp"
 
 #include <algorithm>
 #include <vector>
@@ -9,82 +9,11 @@ namespace tovra::app {
 
 namespace {
 
-bool isAsciiSpace(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 bool isContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
-// The code point of a well-formed UTF-8 sequence at the start of `text` and its length; a length
-// of 0 for anything that is not one.
-std::pair<char32_t, std::size_t> leadingCodePoint(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) return {lead, 1};
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2;
-        cp = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3;
-        cp = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4;
-        cp = lead & 0x07u;
-    } else {
-        return {0, 0};
-    }
-    if (text.size() < length) return {0, 0};
-    for (std::size_t i = 1; i < length; ++i) {
-        if (!isContinuation(byte(i))) return {0, 0};
-        cp = (cp << 6) | (byte(i) & 0x3Fu);
-    }
-    return {cp, length};
-}
-
-// Length of the white-space character that starts `text`, 0 when it starts with anything else.
-std::size_t spaceAtStart(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text.front());
-    if (lead < 0x80) return isAsciiSpace(lead) ? 1 : 0;
-    const auto [cp, length] = leadingCodePoint(text);
-    return length != 0 && QChar::isSpace(cp) ? length : 0;
-}
-
-// Length of the white-space character that ends `text`, 0 when it ends with anything else.
-std::size_t spaceAtEnd(std::string_view text) {
-    const auto last = static_cast<unsigned char>(text.back());
-    if (last < 0x80) return isAsciiSpace(last) ? 1 : 0;
-    std::size_t start = text.size() - 1;
-    while (start > 0 && text.size() - start < 4 && isContinuation(static_cast<unsigned char>(text[start]))) {
-        --start;
-    }
-    const auto [cp, length] = leadingCodePoint(text.substr(start));
-    return length == text.size() - start && QChar::isSpace(cp) ? length : 0;
-}
-
 }  // namespace
-
-std::string_view trimSpaceStart(std::string_view text) {
-    while (!text.empty()) {
-        const std::size_t n = spaceAtStart(text);
-        if (n == 0) break;
-        text.remove_prefix(n);
-    }
-    return text;
-}
-
-std::string_view trimSpace(std::string_view text) {
-    text = trimSpaceStart(text);
-    while (!text.empty()) {
-        const std::size_t n = spaceAtEnd(text);
-        if (n == 0) break;
-        text.remove_suffix(n);
-    }
-    return text;
-}
 
 bool isStrictUtf8(QByteArrayView bytes) {
     constexpr qsizetype kSlice = 64 * 1024;

@@ -10,11 +10,6 @@ namespace tovra::app {
 
 // Helpers over UTF-8 text held in std::string, the form entries and names are kept in.
 
-// White space in the Unicode sense (Qt's QChar::isSpace), so that a no-break space left around
-// a line of a Latin-1 body is trimmed like an ASCII one.
-std::string_view trimSpace(std::string_view text);
-std::string_view trimSpaceStart(std::string_view text);
-
 // True when `bytes` is well-formed UTF-8 to Qt's strict decoder: no malformed or truncated
 // sequence, no overlong form, no surrogate, nothing above U+10FFFF. Checked in slices so that a
 // 5 MiB body never needs a UTF-16 copy of itself.

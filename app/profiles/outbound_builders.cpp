@@ -1,7 +1,7 @@
 #include "profiles/outbound_builders.hpp"
 
+#include "base/white_space.hpp"
 #include "profiles/json_text.hpp"
-#include "profiles/text_codecs.hpp"
 
 namespace tovra::app {
 
@@ -111,7 +111,7 @@ namespace {
 std::optional<std::vector<std::string>> keepNonEmpty(std::vector<std::string_view> pieces) {
     std::vector<std::string> protocols;
     for (const auto piece : pieces) {
-        const auto protocol = trimmed(piece);
+        const auto protocol = trimAsciiSpace(piece);
         if (!protocol.empty()) protocols.emplace_back(protocol);
     }
     if (protocols.empty()) return std::nullopt;

@@ -1,9 +1,9 @@
 #include "profiles/outbound_for_profile.hpp"
 
+#include "base/white_space.hpp"
 #include "profiles/outbound_converter.hpp"
 #include "profiles/share_link_parser.hpp"
 #include "profiles/singbox_config_exception.hpp"
-#include "profiles/text_codecs.hpp"
 
 namespace tovra::app {
 
@@ -11,11 +11,11 @@ namespace {
 
 Outbound convert(std::optional<std::string_view> shareLink, std::optional<std::string_view> xrayConfig) {
     if (shareLink) {
-        const auto link = trimmed(*shareLink);
+        const auto link = trimAsciiSpace(*shareLink);
         if (!link.empty()) return outboundFromLink(link);
     }
     if (xrayConfig) {
-        const auto config = trimmed(*xrayConfig);
+        const auto config = trimAsciiSpace(*xrayConfig);
         if (!config.empty()) return outboundFromXray(config);
     }
     throw SingboxConfigException(config_error::kEmptyProfile);

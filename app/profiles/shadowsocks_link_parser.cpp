@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/white_space.hpp"
 #include "profiles/json_text.hpp"
 #include "profiles/singbox_config_exception.hpp"
 #include "profiles/text_codecs.hpp"
@@ -36,7 +37,7 @@ std::optional<std::string> pluginOf(std::string_view query) {
 }  // namespace
 
 HostPort parseHostPort(std::string_view text) {
-    text = trimmed(text);
+    text = trimAsciiSpace(text);
     if (!text.empty() && text.back() == '/') text.remove_suffix(1);
     HostPort result;
     if (text.starts_with('[')) {

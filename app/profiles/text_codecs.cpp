@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QStringDecoder>
 
+#include "base/white_space.hpp"
 #include "profiles/singbox_config_exception.hpp"
 
 namespace tovra::app {
@@ -26,21 +27,11 @@ bool isAscii(std::string_view bytes) {
 
 }  // namespace
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 std::string normalizeBase64(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 3);
     for (const char c : text) {
-        if (isSpace(c)) continue;
+        if (isAsciiSpace(c)) continue;
         out.push_back(c == '-' ? '+' : c == '_' ? '/' : c);
     }
     while (out.size() % 4 != 0) out.push_back('=');

@@ -23,8 +23,4 @@ std::string percentDecode(std::string_view text, bool plusIsSpace);
 // as JSON text, which must be.
 void requireUtf8(std::string_view bytes);
 
-// ASCII white space, the kind that surrounds profiles in subscriptions.
-bool isSpace(char c);
-std::string_view trimmed(std::string_view text);
-
 }  // namespace tovra::app

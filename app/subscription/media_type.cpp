@@ -1,7 +1,9 @@
-#include "profiles/media_type.hpp"
+#include "subscription/media_type.hpp"
 
 #include <algorithm>
 #include <cctype>
+
+#include "base/white_space.hpp"
 
 namespace tovra::app {
 
@@ -10,10 +12,6 @@ namespace {
 bool isTokenChar(char c) {
     if (std::isalnum(static_cast<unsigned char>(c)) != 0) return true;
     return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
-bool isOws(char c) {
-    return c == ' ' || c == '\t';
 }
 
 std::string lower(std::string_view text) {
@@ -35,7 +33,7 @@ public:
         return true;
     }
     void skipOws() {
-        while (!atEnd() && isOws(m_text[m_pos])) ++m_pos;
+        while (!atEnd() && isHttpSpace(m_text[m_pos])) ++m_pos;
     }
     std::optional<std::string_view> token() {
         const std::size_t start = m_pos;

@@ -1,4 +1,4 @@
-#include "profiles/strict_base64.hpp"
+#include "subscription/strict_base64.hpp"
 
 namespace tovra::app {
 

@@ -1,15 +1,16 @@
-#include "profiles/subscription_body_parser.hpp"
+#include "subscription/subscription_body_parser.hpp"
 
 #include <algorithm>
 #include <array>
 
 #include <QByteArray>
 
-#include "profiles/strict_base64.hpp"
-#include "profiles/subscription_exception.hpp"
-#include "profiles/subscription_placeholders.hpp"
-#include "profiles/unicode_text.hpp"
-#include "profiles/xray_profile_reader.hpp"
+#include "base/white_space.hpp"
+#include "catalogue/unicode_text.hpp"
+#include "subscription/strict_base64.hpp"
+#include "subscription/subscription_exception.hpp"
+#include "subscription/subscription_placeholders.hpp"
+#include "subscription/xray_profile_reader.hpp"
 
 namespace tovra::app {
 
@@ -64,7 +65,7 @@ std::vector<ServerEntryPtr> parseLinks(std::string_view body) {
     std::vector<ServerEntryPtr> entries;
     while (!body.empty()) {
         const std::size_t newline = body.find('\n');
-        const std::string_view line = trimSpace(body.substr(0, newline));
+        const std::string_view line = trimUnicodeSpace(body.substr(0, newline));
         body.remove_prefix(newline == std::string_view::npos ? body.size() : newline + 1);
         if (line.empty() || !isLink(line)) continue;
         auto entry = std::make_shared<ServerEntry>();
@@ -77,7 +78,7 @@ std::vector<ServerEntryPtr> parseLinks(std::string_view body) {
 }
 
 std::vector<ServerEntryPtr> parseBody(std::string_view text) {
-    std::string_view body = trimSpace(text);
+    std::string_view body = trimUnicodeSpace(text);
     std::optional<QByteArray> decoded;
     if (!isJson(body) && !isLink(body)) {
         // Most subscriptions are base64 of the lines; a body that is not stays as it is.
@@ -87,7 +88,7 @@ std::vector<ServerEntryPtr> parseBody(std::string_view text) {
             body = std::string_view(plain.data(), static_cast<std::size_t>(plain.size()));
         }
     }
-    if (isJson(trimSpaceStart(body))) return parseJson(body);
+    if (isJson(trimUnicodeSpaceStart(body))) return parseJson(body);
     return parseLinks(body);
 }
 

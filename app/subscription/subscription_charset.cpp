@@ -1,4 +1,4 @@
-#include "profiles/subscription_charset.hpp"
+#include "subscription/subscription_charset.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 
 #include <QString>
 
-#include "profiles/media_type.hpp"
-#include "profiles/subscription_exception.hpp"
-#include "profiles/unicode_text.hpp"
+#include "catalogue/unicode_text.hpp"
+#include "subscription/media_type.hpp"
+#include "subscription/subscription_exception.hpp"
 
 namespace tovra::app {
 

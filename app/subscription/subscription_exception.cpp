@@ -1,4 +1,4 @@
-#include "profiles/subscription_exception.hpp"
+#include "subscription/subscription_exception.hpp"
 
 namespace tovra::app {
 

@@ -18,7 +18,6 @@ public:
 
     const std::string& code() const noexcept { return m_code; }
     // "SubscriptionException: " + code.
-    std::string toString() const { return m_text; }
     const char* what() const noexcept override { return m_text.c_str(); }
 
 private:

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "profiles/server_entry.hpp"
+#include "catalogue/server_entry.hpp"
 
 namespace tovra::app {
 

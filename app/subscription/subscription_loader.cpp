@@ -1,10 +1,10 @@
-#include "profiles/subscription_loader.hpp"
+#include "subscription/subscription_loader.hpp"
 
 #include "backend/api_client.hpp"
 #include "backend/device_identity.hpp"
-#include "profiles/subscription_exception.hpp"
-#include "profiles/subscription_response.hpp"
 #include "settings/settings_store.hpp"
+#include "subscription/subscription_exception.hpp"
+#include "subscription/subscription_response.hpp"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>

@@ -1,10 +1,10 @@
-#include "profiles/subscription_placeholders.hpp"
+#include "subscription/subscription_placeholders.hpp"
 
 #include <algorithm>
 #include <array>
 
-#include "profiles/subscription_exception.hpp"
-#include "profiles/unicode_text.hpp"
+#include "catalogue/unicode_text.hpp"
+#include "subscription/subscription_exception.hpp"
 
 namespace tovra::app {
 

@@ -1,10 +1,10 @@
-#include "profiles/subscription_response.hpp"
+#include "subscription/subscription_response.hpp"
 
 #include <algorithm>
 
-#include "profiles/subscription_body_parser.hpp"
-#include "profiles/subscription_charset.hpp"
-#include "profiles/subscription_exception.hpp"
+#include "subscription/subscription_body_parser.hpp"
+#include "subscription/subscription_charset.hpp"
+#include "subscription/subscription_exception.hpp"
 
 namespace tovra::app {
 

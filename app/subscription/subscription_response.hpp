@@ -5,8 +5,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include "profiles/subscription_info.hpp"
-#include "profiles/subscription_user_info.hpp"
+#include "subscription/subscription_info.hpp"
+#include "subscription/subscription_user_info.hpp"
 
 namespace tovra::app {
 

@@ -1,12 +1,13 @@
-#include "profiles/subscription_user_info.hpp"
+#include "subscription/subscription_user_info.hpp"
 
 #include <charconv>
 
 #include <QString>
 
-#include "profiles/strict_base64.hpp"
-#include "profiles/subscription_exception.hpp"
-#include "profiles/unicode_text.hpp"
+#include "base/white_space.hpp"
+#include "catalogue/unicode_text.hpp"
+#include "subscription/strict_base64.hpp"
+#include "subscription/subscription_exception.hpp"
 
 namespace tovra::app {
 
@@ -57,11 +58,11 @@ SubscriptionInfo parseUserInfo(const ResponseHeaders& headers) {
         std::string_view rest = text;
         while (true) {
             const std::size_t semicolon = rest.find(';');
-            const std::string_view piece = trimSpace(rest.substr(0, semicolon));
+            const std::string_view piece = trimUnicodeSpace(rest.substr(0, semicolon));
             const std::size_t equals = piece.find('=');
             if (equals != std::string_view::npos && piece.find('=', equals + 1) == std::string_view::npos) {
-                const std::string_view key = trimSpace(piece.substr(0, equals));
-                const std::int64_t value = integerOrZero(trimSpace(piece.substr(equals + 1)));
+                const std::string_view key = trimUnicodeSpace(piece.substr(0, equals));
+                const std::int64_t value = integerOrZero(trimUnicodeSpace(piece.substr(equals + 1)));
                 if (key == "download") {
                     info.used = value;
                 } else if (key == "total") {

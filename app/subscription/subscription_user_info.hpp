@@ -8,7 +8,7 @@
 #include <QList>
 #include <QPair>
 
-#include "profiles/subscription_info.hpp"
+#include "subscription/subscription_info.hpp"
 
 namespace tovra::app {
 

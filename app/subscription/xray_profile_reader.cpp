@@ -1,11 +1,12 @@
-#include "profiles/xray_profile_reader.hpp"
+#include "subscription/xray_profile_reader.hpp"
 
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
 
-#include "profiles/subscription_exception.hpp"
+#include "base/white_space.hpp"
+#include "subscription/subscription_exception.hpp"
 
 namespace tovra::app {
 
@@ -60,10 +61,6 @@ Keep elementRule(Keep parent) {
         default:
             return Keep::Nothing;
     }
-}
-
-bool isJsonSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 // The position after the string whose opening quote is at `quote`. A quote ends the string

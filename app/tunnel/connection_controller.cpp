@@ -6,16 +6,16 @@
 
 #include "backend/api_client.hpp"
 #include "backend/api_exception.hpp"
-#include "profiles/server_catalogue.hpp"
-#include "profiles/subscription_exception.hpp"
-#include "tunnel/latch.hpp"
+#include "base/one_shot.hpp"
+#include "catalogue/server_catalogue.hpp"
+#include "subscription/subscription_exception.hpp"
 
 namespace tovra::app {
 
 namespace {
 
 // Runs `task` to its end, swallowing its failure, and then releases `done`.
-QCoro::Task<void> runThenRelease(QCoro::Task<void> task, std::shared_ptr<Latch> done) {
+QCoro::Task<void> runThenRelease(QCoro::Task<void> task, std::shared_ptr<OneShot> done) {
     try {
         co_await std::move(task);
     } catch (...) {
@@ -105,7 +105,7 @@ void ConnectionController::onWatchdog() {
     setErrorCode(QString::fromLatin1("connection_failed"));
     setState(VpnState::Error);
     // Not awaited; what the engine reaches arrives as events.
-    [[maybe_unused]] auto stopping = runThenRelease(m_engine.disconnect(), std::make_shared<Latch>());
+    [[maybe_unused]] auto stopping = runThenRelease(m_engine.disconnect(), std::make_shared<OneShot>());
 }
 
 void ConnectionController::stopWatchdog() {
@@ -152,9 +152,9 @@ QCoro::Task<void> ConnectionController::disconnect() {
     ++m_attempt;
     stopWatchdog();
     setState(VpnState::Disconnecting);
-    auto done = std::make_shared<Latch>();
+    auto done = std::make_shared<OneShot>();
     [[maybe_unused]] auto stopping = runThenRelease(m_engine.disconnect(), done);
-    if (!done->isReleased()) co_await qCoro(done.get(), &Latch::released, m_timings.disconnectWait);
+    if (!done->isReleased()) co_await qCoro(done.get(), &OneShot::released, m_timings.disconnectWait);
     setTraffic(0, 0);
     setConnectedSince({});
     setState(VpnState::Disconnected);

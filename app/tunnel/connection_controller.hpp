@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "backend/announcement.hpp"
-#include "profiles/server_entry.hpp"
-#include "profiles/subscription_info.hpp"
+#include "catalogue/server_entry.hpp"
+#include "subscription/subscription_info.hpp"
 #include "tunnel/subscription_source.hpp"
 #include "tunnel/tunnel_engine.hpp"
 
@@ -63,6 +63,7 @@ public:
     qint64 sentBytes() const { return m_sentBytes; }
     qint64 receivedBytes() const { return m_receivedBytes; }
     QDateTime connectedSince() const { return m_connectedSince; }  // invalid: none
+    // Grows with every connect, disconnect and reset: work started under an older value is moot.
     std::uint64_t attempt() const { return m_attempt; }
     ServerEntryPtr selectedServer() const { return m_selectedServer; }  // null: the automatic server
     const std::vector<ServerEntryPtr>& servers() const { return m_servers; }

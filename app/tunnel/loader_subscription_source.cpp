@@ -1,6 +1,6 @@
 #include "tunnel/loader_subscription_source.hpp"
 
-#include "profiles/subscription_loader.hpp"
+#include "subscription/subscription_loader.hpp"
 
 namespace tovra::app {
 

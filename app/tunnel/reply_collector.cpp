@@ -11,9 +11,7 @@ ReplyCollector::ReplyCollector(QTcpSocket& socket, std::chrono::milliseconds tim
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { finish(QStringLiteral("ERR timeout")); });
     QObject::connect(&m_socket, &QTcpSocket::connected, this, [this] {
         m_connected = true;
-        if (m_request.isEmpty() || m_socket.write(m_request) != m_request.size()) {
-            finish(QStringLiteral("ERR write"));
-        }
+        emit progressed();
     });
     QObject::connect(&m_socket, &QTcpSocket::readyRead, this, [this] { m_received += m_socket.readAll(); });
     QObject::connect(&m_socket, &QTcpSocket::bytesWritten, this, &ReplyCollector::onBytesWritten);
@@ -24,9 +22,13 @@ ReplyCollector::ReplyCollector(QTcpSocket& socket, std::chrono::milliseconds tim
     });
 }
 
-void ReplyCollector::start(quint16 port, QByteArray request) {
-    m_request = std::move(request);
+void ReplyCollector::connectTo(quint16 port) {
     m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+}
+
+void ReplyCollector::send(QByteArray request) {
+    if (m_result) return;
+    if (request.isEmpty() || m_socket.write(request) != request.size()) finish(QStringLiteral("ERR write"));
 }
 
 void ReplyCollector::onBytesWritten() {
@@ -54,7 +56,7 @@ void ReplyCollector::finish(QString result) {
     m_result = std::move(result);
     m_timer.stop();
     QObject::disconnect(&m_socket, nullptr, this, nullptr);
-    emit finished();
+    emit progressed();
 }
 
 }  // namespace tovra::app

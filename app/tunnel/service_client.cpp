@@ -1,23 +1,60 @@
 #include "tunnel/service_client.hpp"
 
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTcpSocket>
+#include <QTimer>
 
+#include <algorithm>
+
+#include "platform/program_data.hpp"
 #include "tunnel/reply_collector.hpp"
 
 namespace tovra::app {
 
 namespace {
-const char* const kProgramDataDefault = "/var/lib";
+
+// Longest pause between two questions about who took a connection.
+constexpr std::chrono::milliseconds kOwnerPauseLimit{50};
+
+// Asks who holds the service's side of the connection until a program does, the connection
+// ends, or `limit` passes; true only when that program is trusted. The service takes each
+// connection at once, so a pending one is usually settled after the first short pause.
+QCoro::Task<bool> serviceSideTrusted(std::shared_ptr<const ListenerCheck> check,
+                                     const ReplyCollector& collector, std::uint16_t localPort,
+                                     std::uint16_t port, std::chrono::milliseconds limit) {
+    QElapsedTimer clock;
+    clock.start();
+    std::chrono::milliseconds pause{1};
+    for (;;) {
+        switch (check->connectionOwner(localPort, port)) {
+            case ConnectionOwner::Trusted:
+                co_return true;
+            case ConnectionOwner::Untrusted:
+                co_return false;
+            case ConnectionOwner::Pending:
+                break;
+        }
+        if (collector.result() || clock.elapsed() >= limit.count()) co_return false;
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setSingleShot(true);
+        timer.start(pause);
+        co_await qCoro(timer).waitForTimeout();
+        pause = std::min(pause * 2, kOwnerPauseLimit);
+    }
 }
+
+}  // namespace
 
 QString defaultTokenPath() {
     // An empty value counts as missing, as it does for the service: otherwise the client would look
     // for the token at the file system's root while the service writes it under the default.
     QString folder = qEnvironmentVariable("ProgramData");
-    if (folder.isEmpty()) folder = QString::fromLatin1(kProgramDataDefault);
+    if (folder.isEmpty()) folder = programDataDefault();
     return folder + QLatin1String("/TovraVPN/token");
 }
 
@@ -41,12 +78,26 @@ QString ServiceClient::readToken() const {
 
 QCoro::Task<QString> ServiceClient::request(QString line, std::chrono::milliseconds timeout,
                                             QByteArray body) const {
-    if (m_listenerCheck && !m_listenerCheck->trusted(m_port))
-        co_return QString::fromLatin1("ERR unreachable");
+    const auto check = m_listenerCheck;
+    const std::uint16_t port = m_port;
+    // First gate: nothing connects unless every listener that the port reaches is trusted.
+    if (check && !check->trusted(port)) co_return QString::fromLatin1("ERR unreachable");
     QTcpSocket socket;
     ReplyCollector collector(socket, timeout);
-    collector.start(m_port, line.toUtf8() + body);
-    if (!collector.result()) co_await qCoro(&collector, &ReplyCollector::finished);
+    collector.connectTo(port);
+    while (!collector.isConnected() && !collector.result())
+        co_await qCoro(&collector, &ReplyCollector::progressed);
+    // Second gate: the port may have changed hands since the first, so the owner of this very
+    // connection decides whether anything is sent.
+    if (check && collector.isConnected()) {
+        const bool trusted = co_await serviceSideTrusted(check, collector, socket.localPort(), port, timeout);
+        if (!trusted) {
+            socket.abort();
+            co_return QString::fromLatin1("ERR unreachable");
+        }
+    }
+    collector.send(line.toUtf8() + body);
+    while (!collector.result()) co_await qCoro(&collector, &ReplyCollector::progressed);
     socket.abort();
     const QString result = *collector.result();
     co_return result;

@@ -42,8 +42,9 @@ public:
     QString readToken() const;
 
     // One exchange: `line` (UTF-8), then `body`, then the reply text trimmed, or "ERR unreachable"
-    // (no connection, or the listener is not the system's or ours: nothing is sent), "ERR write",
-    // "ERR io" or "ERR timeout" (no reply within `timeout` after sending).
+    // (no connection, or the listener or the program that took the connection is not the system's
+    // or ours, or no program took it within `timeout`: nothing is sent), "ERR write", "ERR io" or
+    // "ERR timeout" (no reply within `timeout` after sending).
     QCoro::Task<QString> request(QString line, std::chrono::milliseconds timeout, QByteArray body = {}) const;
 
     QCoro::Task<bool> ping() const;                            // true only on "PONG"

@@ -2,7 +2,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "profiles/subscription_info.hpp"
+#include "subscription/subscription_info.hpp"
 
 namespace tovra::app {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "profiles/server_entry.hpp"
+#include "catalogue/server_entry.hpp"
 #include "tunnel/engine_event.hpp"
 
 namespace tovra::app {

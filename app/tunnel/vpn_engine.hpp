@@ -40,7 +40,6 @@ public:
     void startPolling(std::uint64_t g);
 
     std::uint64_t generation() const { return m_generation; }
-    std::optional<QDateTime> connectedAt() const { return m_connectedAt; }
     const ServiceClient& client() const { return m_client; }
 
 private:

@@ -18,8 +18,8 @@
 #include <QByteArray>
 #include <nlohmann/json.hpp>
 
-#include "profiles/subscription_exception.hpp"
-#include "profiles/subscription_response.hpp"
+#include "subscription/subscription_exception.hpp"
+#include "subscription/subscription_response.hpp"
 
 namespace {
 

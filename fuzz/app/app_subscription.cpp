@@ -9,10 +9,10 @@
 #include <QByteArray>
 #include <nlohmann/json.hpp>
 
-#include "profiles/subscription_body_parser.hpp"
-#include "profiles/subscription_exception.hpp"
-#include "profiles/subscription_response.hpp"
-#include "profiles/subscription_user_info.hpp"
+#include "subscription/subscription_body_parser.hpp"
+#include "subscription/subscription_exception.hpp"
+#include "subscription/subscription_response.hpp"
+#include "subscription/subscription_user_info.hpp"
 
 namespace {
 

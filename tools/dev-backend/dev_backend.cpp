@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <algorithm>
 
@@ -134,14 +135,21 @@ quint16 DevBackend::listenTls(const QSslCertificate& certificate, const QSslKey&
     return listen(port);
 }
 
+QUrl DevBackend::urlOf(const QString& path) const {
+    QUrl url;
+    url.setScheme(m_tls ? QStringLiteral("https") : QStringLiteral("http"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(m_port);
+    url.setPath(path);
+    return url;
+}
+
 QString DevBackend::baseUrl() const {
-    return QStringLiteral("%1://127.0.0.1:%2")
-        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
-        .arg(m_port);
+    return urlOf({}).toString();
 }
 
 QString DevBackend::redirectChainUrl(int hops) const {
-    return baseUrl() + kRedirectPrefix + QString::number(hops);
+    return urlOf(kRedirectPrefix + QString::number(hops)).toString();
 }
 
 Account& DevBackend::addAccount(const QString& email, const QString& password,
@@ -208,13 +216,30 @@ void DevBackend::handle(const QHttpServerRequest& request, QHttpServerResponder&
         send(responder, reply);
         return;
     }
-    // Held until the delay ends; a client that gave up meanwhile has closed its socket, and then
-    // there is nobody to answer.
+    hold(std::move(responder), reply, delay);
+}
+
+void DevBackend::hold(QHttpServerResponder&& responder, const Answer& reply, int milliseconds) {
+    // Held until the delay ends, or dropped as soon as the client hangs up: then there is nobody
+    // to answer.
     auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
     QPointer<QTcpSocket> socket = held->socket();
-    QTimer::singleShot(delay, this, [this, held, socket, reply] {
+    auto* timer = new QTimer(this);
+    timer->setSingleShot(true);
+    ++m_held;
+    auto finish = [this, timer, finished = std::make_shared<bool>(false)] {
+        if (*finished) return;
+        *finished = true;
+        --m_held;
+        timer->stop();
+        timer->deleteLater();
+    };
+    connect(timer, &QTimer::timeout, timer, [this, held, socket, reply, finish] {
         if (socket && socket->state() == QAbstractSocket::ConnectedState) send(*held, reply);
+        finish();
     });
+    if (socket) connect(socket, &QAbstractSocket::disconnected, timer, finish);
+    timer->start(milliseconds);
 }
 
 void DevBackend::send(QHttpServerResponder& responder, const Answer& reply) {
@@ -240,12 +265,14 @@ void DevBackend::stream(QHttpServerResponder&& responder, const Answer& head, co
     }
     auto* pump = new QTimer(this);
     pump->setInterval(std::max(endless.intervalMs, 1));
+    ++m_held;
     connect(pump, &QTimer::timeout, pump,
             [this, pump, held, socket, chunk, endless, sent = qint64(0)]() mutable {
                 if (!socket || socket->state() != QAbstractSocket::ConnectedState || sent >= endless.cap) {
                     if (socket) socket->disconnectFromHost();
                     pump->stop();
                     pump->deleteLater();
+                    --m_held;
                     return;
                 }
                 // Only as fast as the client reads: what counts as sent has left this process.
@@ -270,22 +297,26 @@ DevBackend::Answer DevBackend::answer(const RecordedRequest& request) {
     auto canned = m_canned.find(request.endpoint);
     if (canned != m_canned.end() && !canned->isEmpty()) {
         const CannedReply reply = canned->takeFirst();
-        return Answer{reply.status, reply.body, reply.contentType, {}};
+        return Answer{reply.status, reply.body, reply.contentType, reply.headers};
     }
-    if (request.endpoint == QLatin1String("redirect")) {
-        bool number = false;
-        const int hops = request.path.mid(kRedirectPrefix.size()).toInt(&number);
-        if (request.method != "GET" || !number || hops < 1)
-            return reject(404, QStringLiteral("unexpected redirect request: ") + what);
-        const QString next =
-            hops > 1 ? redirectChainUrl(hops - 1) : baseUrl() + kSubPrefix + QStringLiteral("redirected");
-        return Answer{302, {}, "text/plain", {{"Location", next.toUtf8()}}};
-    }
+    if (request.endpoint == QLatin1String("redirect")) return redirect(request);
     if (request.endpoint == QLatin1String("sub")) {
         if (request.method != "GET") return reject(405, QStringLiteral("unexpected method: ") + what);
         return subscriptionReply();
     }
     return api(request);
+}
+
+DevBackend::Answer DevBackend::redirect(const RecordedRequest& request) {
+    bool number = false;
+    const int hops = request.path.mid(kRedirectPrefix.size()).toInt(&number);
+    if (request.method != "GET" || !number || hops < 1) {
+        return reject(404, QStringLiteral("unexpected redirect request: ") +
+                               QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+    }
+    const QUrl next =
+        hops > 1 ? QUrl(redirectChainUrl(hops - 1)) : urlOf(kSubPrefix + QStringLiteral("redirected"));
+    return Answer{302, {}, "text/plain", {{"Location", next.toEncoded()}}};
 }
 
 Account* DevBackend::bearer(const RecordedRequest& request) {
@@ -297,135 +328,147 @@ Account* DevBackend::bearer(const RecordedRequest& request) {
     return nullptr;
 }
 
-std::pair<QString, QString> DevBackend::issueTokens(const Account& account) {
+DevBackend::Answer DevBackend::ok(const Json& data) {
+    return Answer{200, envelopeOk(data), "application/json", {}};
+}
+
+DevBackend::Answer DevBackend::fail(int status, const char* code) {
+    return Answer{status, envelopeError(QString::fromLatin1(code)), "application/json", {}};
+}
+
+DevBackend::Answer DevBackend::tokenReply(const Account& account, bool withUser) {
     m_lastAccess = QStringLiteral("at-") + randomHex(16);
     m_lastRefresh = QStringLiteral("rt-") + randomHex(16);
     m_accessTokens.insert(m_lastAccess, account.id);
     m_refreshTokens.insert(m_lastRefresh, account.id);
-    return {m_lastAccess, m_lastRefresh};
+    Json data = Json::object();
+    data["access_token"] = m_lastAccess.toStdString();
+    data["refresh_token"] = m_lastRefresh.toStdString();
+    if (withUser) data["user"] = account.user();
+    return ok(data);
+}
+
+const QHash<QString, DevBackend::Route>& DevBackend::routes() {
+    static const QHash<QString, Route> table = {
+        {QStringLiteral("auth/login"), {"POST", Access::Anonymous, &DevBackend::login}},
+        {QStringLiteral("auth/register"), {"POST", Access::Anonymous, &DevBackend::registerAccount}},
+        {QStringLiteral("auth/refresh"), {"POST", Access::Anonymous, &DevBackend::refresh}},
+        {QStringLiteral("auth/logout"), {"POST", Access::Optional, &DevBackend::logout}},
+        {QStringLiteral("auth/web-session"), {"POST", Access::Bearer, &DevBackend::webSession}},
+        {QStringLiteral("me"), {"GET", Access::Bearer, &DevBackend::me}},
+        {QStringLiteral("announcement"), {"GET", Access::Bearer, &DevBackend::announcement}},
+        {QStringLiteral("vpn/subscription"), {"GET", Access::Bearer, &DevBackend::vpnSubscription}},
+    };
+    return table;
 }
 
 DevBackend::Answer DevBackend::api(const RecordedRequest& request) {
-    const QString& endpoint = request.endpoint;
-    const QString what = QString::fromLatin1(request.method) + QLatin1Char(' ') + endpoint;
-    const auto ok = [](const Json& data) { return Answer{200, envelopeOk(data), "application/json", {}}; };
-    const auto fail = [](int status, const char* code) {
-        return Answer{status, envelopeError(QString::fromLatin1(code)), "application/json", {}};
-    };
-
-    static const QSet<QString> posts = {QStringLiteral("auth/login"), QStringLiteral("auth/register"),
-                                        QStringLiteral("auth/refresh"), QStringLiteral("auth/logout"),
-                                        QStringLiteral("auth/web-session")};
-    static const QSet<QString> gets = {QStringLiteral("me"), QStringLiteral("announcement"),
-                                       QStringLiteral("vpn/subscription")};
-    if (!posts.contains(endpoint) && !gets.contains(endpoint))
-        return reject(404, QStringLiteral("unknown path: ") + what);
-    if ((posts.contains(endpoint) && request.method != "POST") ||
-        (gets.contains(endpoint) && request.method != "GET"))
-        return reject(405, QStringLiteral("unexpected method: ") + what);
+    const QString what = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.endpoint;
+    const auto route = routes().constFind(request.endpoint);
+    if (route == routes().cend()) return reject(404, QStringLiteral("unknown path: ") + what);
+    if (request.method != route->method) return reject(405, QStringLiteral("unexpected method: ") + what);
     if (!request.header("content-type").startsWith("application/json"))
         return reject(400, QStringLiteral("no JSON content type: ") + what);
 
-    Json body = Json::object();
-    if (posts.contains(endpoint)) {
-        body = request.json();
-        if (!body.is_object()) return reject(400, QStringLiteral("body is not a JSON object: ") + what);
+    ApiCall call{request, Json::object()};
+    if (route->method == "POST") {
+        call.body = request.json();
+        if (!call.body.is_object()) return reject(400, QStringLiteral("body is not a JSON object: ") + what);
     }
-    const bool unauthenticated = endpoint == QLatin1String("auth/login") ||
-                                 endpoint == QLatin1String("auth/register") ||
-                                 endpoint == QLatin1String("auth/refresh");
-    if (unauthenticated && request.hasHeader("authorization"))
-        return reject(400, QStringLiteral("authorization sent to ") + what);
+    switch (route->access) {
+        case Access::Anonymous:
+            if (request.hasHeader("authorization"))
+                return reject(400, QStringLiteral("authorization sent to ") + what);
+            break;
+        case Access::Optional:
+            break;
+        case Access::Bearer:
+            call.caller = bearer(request);
+            if (call.caller == nullptr) return fail(401, "unauthorized");
+            break;
+    }
+    return (this->*route->handler)(call);
+}
 
-    if (endpoint == QLatin1String("auth/login")) {
-        Account* a = account(textOf(body, "email").value_or(QString()));
-        if (!a || textOf(body, "password") != a->password) return fail(401, "invalid_credentials");
-        if (a->banned) return fail(403, "account_banned");
-        if (a->totpCode) {
-            const std::optional<QString> code = textOf(body, "totp_code");
-            if (!code) {
-                Json data = Json::object();
-                data["requires_2fa"] = true;
-                return ok(data);
-            }
-            if (*code != *a->totpCode) return fail(401, "invalid_totp");
-        }
-        const QString hwid = textOf(body, "hwid").value_or(QString());
-        if (a->deviceLimit > 0 && !a->devices.contains(hwid) && a->devices.size() >= a->deviceLimit)
-            return fail(403, "device_limit_reached");
-        a->devices.insert(hwid);
-        const auto [access, refresh] = issueTokens(*a);
-        Json data = Json::object();
-        data["access_token"] = access.toStdString();
-        data["refresh_token"] = refresh.toStdString();
-        data["user"] = a->user();
-        return ok(data);
-    }
-    if (endpoint == QLatin1String("auth/register")) {
-        const std::optional<QString> email = textOf(body, "email");
-        const std::optional<QString> password = textOf(body, "password");
-        if (!email || !email->contains(QLatin1Char('@')) || !password || password->size() < 6)
-            return fail(422, "validation_error");
-        if (account(*email)) return fail(409, "email_already_registered");
-        Account& a = addAccount(*email, *password, textOf(body, "full_name"));
-        a.locale = textOf(body, "locale").value_or(QStringLiteral("en"));
-        a.devices.insert(textOf(body, "hwid").value_or(QString()));
-        const auto [access, refresh] = issueTokens(a);
-        Json data = Json::object();
-        data["access_token"] = access.toStdString();
-        data["refresh_token"] = refresh.toStdString();
-        data["user"] = a.user();
-        return ok(data);
-    }
-    if (endpoint == QLatin1String("auth/refresh")) {
-        const QString token = textOf(body, "refresh_token").value_or(QString());
-        if (refuseRefresh || !m_refreshTokens.contains(token)) return fail(401, "invalid_refresh_token");
-        const QString id = m_refreshTokens.take(token);
-        for (const Account& a : m_accounts) {
-            if (a.id != id) continue;
-            const auto [access, refresh] = issueTokens(a);
+DevBackend::Answer DevBackend::login(const ApiCall& call) {
+    Account* a = account(textOf(call.body, "email").value_or(QString()));
+    if (!a || textOf(call.body, "password") != a->password) return fail(401, "invalid_credentials");
+    if (a->banned) return fail(403, "account_banned");
+    if (a->totpCode) {
+        const std::optional<QString> code = textOf(call.body, "totp_code");
+        if (!code) {
             Json data = Json::object();
-            data["access_token"] = access.toStdString();
-            data["refresh_token"] = refresh.toStdString();
+            data["requires_2fa"] = true;
             return ok(data);
         }
-        return fail(401, "invalid_refresh_token");
+        if (*code != *a->totpCode) return fail(401, "invalid_totp");
     }
-    if (endpoint == QLatin1String("auth/logout")) {
-        if (const auto token = textOf(body, "refresh_token")) m_refreshTokens.remove(*token);
-        if (request.header("authorization").startsWith("Bearer "))
-            m_accessTokens.remove(QString::fromUtf8(request.header("authorization").mid(7)));
-        return ok(Json::object());
-    }
+    const QString hwid = textOf(call.body, "hwid").value_or(QString());
+    if (a->deviceLimit > 0 && !a->devices.contains(hwid) && a->devices.size() >= a->deviceLimit)
+        return fail(403, "device_limit_reached");
+    a->devices.insert(hwid);
+    return tokenReply(*a, true);
+}
 
-    Account* a = bearer(request);
-    if (!a) return fail(401, "unauthorized");
-    if (endpoint == QLatin1String("auth/web-session")) {
-        const QString target = textOf(body, "target").value_or(QString());
-        if (target != QLatin1String("account") && target != QLatin1String("subscription"))
-            return fail(422, "validation_error");
-        Json data = Json::object();
-        data["url"] =
-            (baseUrl() + QStringLiteral("/web/session/") + randomHex(8) + QStringLiteral("?target=") + target)
-                .toStdString();
-        return ok(data);
-    }
-    if (endpoint == QLatin1String("me")) {
-        Json data = Json::object();
-        data["user"] = a->user();
-        return ok(data);
-    }
-    if (endpoint == QLatin1String("announcement")) {
-        const QString locale = QUrlQuery(request.query).queryItemValue(QStringLiteral("locale"));
-        Json data = Json::object();
-        data["announcement"] =
-            m_announcements.contains(locale) ? m_announcements.value(locale) : Json(nullptr);
-        return ok(data);
-    }
-    // vpn/subscription
-    if (!a->hasSubscription) return fail(404, "no_subscription");
+DevBackend::Answer DevBackend::registerAccount(const ApiCall& call) {
+    const std::optional<QString> email = textOf(call.body, "email");
+    const std::optional<QString> password = textOf(call.body, "password");
+    if (!email || !email->contains(QLatin1Char('@')) || !password || password->size() < 6)
+        return fail(422, "validation_error");
+    if (account(*email)) return fail(409, "email_already_registered");
+    Account& a = addAccount(*email, *password, textOf(call.body, "full_name"));
+    a.locale = textOf(call.body, "locale").value_or(QStringLiteral("en"));
+    a.devices.insert(textOf(call.body, "hwid").value_or(QString()));
+    return tokenReply(a, true);
+}
+
+DevBackend::Answer DevBackend::refresh(const ApiCall& call) {
+    const QString token = textOf(call.body, "refresh_token").value_or(QString());
+    if (refuseRefresh || !m_refreshTokens.contains(token)) return fail(401, "invalid_refresh_token");
+    const QString id = m_refreshTokens.take(token);
+    for (const Account& a : m_accounts)
+        if (a.id == id) return tokenReply(a, false);
+    return fail(401, "invalid_refresh_token");
+}
+
+DevBackend::Answer DevBackend::logout(const ApiCall& call) {
+    if (const auto token = textOf(call.body, "refresh_token")) m_refreshTokens.remove(*token);
+    const QByteArray authorization = call.request.header("authorization");
+    if (authorization.startsWith("Bearer ")) m_accessTokens.remove(QString::fromUtf8(authorization.mid(7)));
+    return ok(Json::object());
+}
+
+DevBackend::Answer DevBackend::webSession(const ApiCall& call) {
+    const QString target = textOf(call.body, "target").value_or(QString());
+    if (target != QLatin1String("account") && target != QLatin1String("subscription"))
+        return fail(422, "validation_error");
+    QUrl url = urlOf(QStringLiteral("/web/session/") + randomHex(8));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("target"), target);
+    url.setQuery(query);
     Json data = Json::object();
-    data["url"] = (baseUrl() + kSubPrefix + a->id).toStdString();
+    data["url"] = url.toString(QUrl::FullyEncoded).toStdString();
+    return ok(data);
+}
+
+DevBackend::Answer DevBackend::me(const ApiCall& call) {
+    Json data = Json::object();
+    data["user"] = call.caller->user();
+    return ok(data);
+}
+
+DevBackend::Answer DevBackend::announcement(const ApiCall& call) {
+    const QString locale =
+        QUrlQuery(call.request.query).queryItemValue(QStringLiteral("locale"), QUrl::FullyDecoded);
+    Json data = Json::object();
+    data["announcement"] = m_announcements.contains(locale) ? m_announcements.value(locale) : Json(nullptr);
+    return ok(data);
+}
+
+DevBackend::Answer DevBackend::vpnSubscription(const ApiCall& call) {
+    if (!call.caller->hasSubscription) return fail(404, "no_subscription");
+    Json data = Json::object();
+    data["url"] = urlOf(kSubPrefix + call.caller->id).toString(QUrl::FullyEncoded).toStdString();
     return ok(data);
 }
 

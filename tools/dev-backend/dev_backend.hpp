@@ -11,8 +11,10 @@
 #include <QSslKey>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -60,6 +62,7 @@ struct CannedReply {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers = {};  // sent as well, such as a "Location"
 };
 
 // A subscription body that does not end: chunks of "#" lines, one every intervalMs, until the
@@ -120,6 +123,9 @@ public:
     // Tokens issued so far (tests compare them with what the client stored).
     QString lastAccessToken() const { return m_lastAccess; }
     QString lastRefreshToken() const { return m_lastRefresh; }
+    // Replies not finished yet: delayed ones still waiting, endless bodies still streaming. A
+    // delayed reply is dropped as soon as its client hangs up, since nobody is left to answer.
+    int heldReplies() const { return m_held; }
 
     // The log.
     QList<RecordedRequest> requests;
@@ -137,14 +143,47 @@ private:
         bool endless = false;  // the body is streamed by stream()
     };
 
+    // How an endpoint under "/api/mobile/v1/" treats the "authorization" header.
+    enum class Access : std::uint8_t {
+        Anonymous,  // none may be sent: one is unexpected
+        Optional,   // read when sent (sign-out)
+        Bearer,     // a current access token, else 401 "unauthorized"
+    };
+    // One request to an endpoint, as its handler sees it.
+    struct ApiCall {
+        const RecordedRequest& request;
+        Json body;                  // the POST body (a JSON object); empty for GET
+        Account* caller = nullptr;  // the bearer's account, for Access::Bearer
+    };
+    // One endpoint: its method, its access rule and its handler.
+    struct Route {
+        QByteArray method;
+        Access access;
+        Answer (DevBackend::*handler)(const ApiCall&);
+    };
+    static const QHash<QString, Route>& routes();
+
     void handle(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     Answer answer(const RecordedRequest& request);
     Answer api(const RecordedRequest& request);
+    Answer login(const ApiCall& call);
+    Answer registerAccount(const ApiCall& call);
+    Answer refresh(const ApiCall& call);
+    Answer logout(const ApiCall& call);
+    Answer webSession(const ApiCall& call);
+    Answer me(const ApiCall& call);
+    Answer announcement(const ApiCall& call);
+    Answer vpnSubscription(const ApiCall& call);
+    Answer redirect(const RecordedRequest& request);
     Answer subscriptionReply();
     Answer reject(int status, const QString& why);
+    static Answer ok(const Json& data);
+    static Answer fail(int status, const char* code);
+    Answer tokenReply(const Account& account, bool withUser);  // new tokens for the account
     Account* bearer(const RecordedRequest& request);
-    std::pair<QString, QString> issueTokens(const Account& account);
+    QUrl urlOf(const QString& path) const;
     void send(QHttpServerResponder& responder, const Answer& reply);
+    void hold(QHttpServerResponder&& responder, const Answer& reply, int milliseconds);
     void stream(QHttpServerResponder&& responder, const Answer& head, const EndlessBody& endless);
 
     std::unique_ptr<QHttpServer> m_server;
@@ -160,6 +199,7 @@ private:
     QHash<QString, Json> m_announcements;
     QSet<QString> m_forbidden;
     quint64 m_counter = 0;
+    int m_held = 0;
 };
 
 // Builders of reply bodies, for tests that arrange their own.

@@ -1,10 +1,10 @@
 #include <iostream>
 #include <string>
 
+#include "base/white_space.hpp"
 #include "command.hpp"
 #include "profiles/outbound_for_profile.hpp"
 #include "profiles/singbox_config_exception.hpp"
-#include "profiles/text_codecs.hpp"
 
 namespace tovra::tools {
 
@@ -18,7 +18,7 @@ int convertCommand(std::span<const char* const> args, std::istream& in, std::ost
     }
     std::string line;
     while (std::getline(in, line)) {
-        const std::string_view profile = app::trimmed(line);
+        const std::string_view profile = app::trimAsciiSpace(line);
         const bool xray = profile.starts_with('{');
         try {
             const auto outbound = xray ? app::outboundForProfile(std::nullopt, profile)

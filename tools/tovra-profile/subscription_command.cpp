@@ -7,11 +7,12 @@
 
 #include <QByteArray>
 
+#include "base/white_space.hpp"
+#include "catalogue/country_codes.hpp"
+#include "catalogue/server_catalogue.hpp"
 #include "command.hpp"
-#include "profiles/country_codes.hpp"
-#include "profiles/server_catalogue.hpp"
-#include "profiles/subscription_exception.hpp"
-#include "profiles/subscription_response.hpp"
+#include "subscription/subscription_exception.hpp"
+#include "subscription/subscription_response.hpp"
 
 namespace tovra::tools {
 
@@ -45,12 +46,6 @@ QByteArray bytes(std::string_view text) {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string_view trimmedOws(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
-
 }  // namespace
 
 // A saved subscription body, read the way the client reads a downloaded one: the same call the
@@ -74,7 +69,8 @@ int subscriptionCommand(std::span<const char* const> args, std::istream&, std::o
                 err << "subscription: --header wants NAME:VALUE, got \"" << header << "\"\n";
                 return 2;
             }
-            headers.append({bytes(header.substr(0, colon)), bytes(trimmedOws(header.substr(colon + 1)))});
+            headers.append(
+                {bytes(header.substr(0, colon)), bytes(app::trimHttpSpace(header.substr(colon + 1)))});
         } else if (!arg.starts_with("--") && !file) {
             file = std::string(arg);
         } else {

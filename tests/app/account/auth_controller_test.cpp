@@ -23,7 +23,7 @@ const QString kPassword = QStringLiteral("secret-1");
 class AuthControllerTest : public ::testing::Test {
 protected:
     devbackend::DevBackend backend;
-    app::MemorySecureStore secure;
+    test::MemorySecureStore secure;
     QTemporaryDir dir;
     app::SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
     app::LocalStore store{secure, settings};

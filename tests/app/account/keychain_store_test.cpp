@@ -1,11 +1,13 @@
 // Runs twice: inside a private keyring session (TOVRA_KEYCHAIN_EXPECT=reachable) and with no
-// session bus at all (TOVRA_KEYCHAIN_EXPECT=unreachable).
+// session bus at all (TOVRA_KEYCHAIN_EXPECT=unreachable). Started any other way it cannot know
+// which outcome is right, so it says so rather than guess.
 #include "account/api_storage.hpp"
 #include "account/auth_controller.hpp"
 #include "account/local_store.hpp"
 #include "platform/storage_exception.hpp"
 
 #include "api_fixture.hpp"
+#include "prerequisite.hpp"
 
 #include <QTemporaryDir>
 
@@ -18,13 +20,26 @@ bool expectReachable() {
     return qEnvironmentVariable("TOVRA_KEYCHAIN_EXPECT") == QLatin1String("reachable");
 }
 
+// Why this run cannot tell a right outcome from a wrong one, or empty when it can.
+std::string missingPrerequisite() {
+    const QString unavailable = qEnvironmentVariable("TOVRA_KEYCHAIN_UNAVAILABLE");
+    if (!unavailable.isEmpty()) return "no private keyring session: " + unavailable.toStdString();
+    const QString expect = qEnvironmentVariable("TOVRA_KEYCHAIN_EXPECT");
+    if (expect != QLatin1String("reachable") && expect != QLatin1String("unreachable"))
+        return "TOVRA_KEYCHAIN_EXPECT is neither \"reachable\" nor \"unreachable\": run it through ctest";
+    return {};
+}
+
 class KeychainStoreTest : public ::testing::Test {
 protected:
     std::unique_ptr<app::SecureStore> secure = app::makeKeychainStore(QStringLiteral("TovraVPN-test"));
     QTemporaryDir dir;
     app::SettingsStore settings{dir.filePath(QStringLiteral("settings.json"))};
     app::LocalStore store{*secure, settings};
-    void SetUp() override { test::qtApp(); }
+    void SetUp() override {
+        TOVRA_REQUIRE(missingPrerequisite());
+        test::qtApp();
+    }
 };
 
 TEST_F(KeychainStoreTest, RoundTripOrFailureWithoutFallback) {

@@ -277,6 +277,16 @@ TEST_F(ApiClientTest, DataOperations) {
     EXPECT_EQ(backend.requestsTo(QStringLiteral("announcement")).last().query, QStringLiteral("locale=ru"));
     EXPECT_FALSE(run(client->fetchAnnouncement(QStringLiteral("en"))).has_value());
 
+    // Anything else is escaped: the backend reads back the very text, and nothing in it adds a
+    // parameter or starts a fragment.
+    const QString odd = QStringLiteral("tr&locale=ru#x +%2F/\u00E9");
+    backend.setAnnouncement(odd, Json::parse(R"({"id":"n2","title":"Odd"})"));
+    const auto oddAnnouncement = run(client->fetchAnnouncement(odd));
+    ASSERT_TRUE(oddAnnouncement.has_value());
+    EXPECT_EQ((*oddAnnouncement)["title"], "Odd");
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("announcement")).last().query,
+              QStringLiteral("locale=tr%26locale%3Dru%23x%20%2B%252F%2F%C3%A9"));
+
     EXPECT_TRUE(run(client->webSessionUrl(QStringLiteral("account"))).startsWith(backend.baseUrl()));
     EXPECT_EQ(backend.requestsTo(QStringLiteral("auth/web-session")).last().json()["target"], "account");
     EXPECT_TRUE(run(client->subscriptionUrl()).startsWith(backend.baseUrl() + QStringLiteral("/sub/")));

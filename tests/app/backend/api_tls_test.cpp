@@ -19,7 +19,7 @@ QByteArray readTestFile(const char* name) {
 class ApiTlsTest : public ::testing::Test {
 protected:
     devbackend::DevBackend backend;
-    app::MemorySecureStore store;
+    test::MemorySecureStore store;
     QNetworkAccessManager http;
     QSslCertificate certificate{readTestFile("test-server.crt"), QSsl::Pem};
 

@@ -13,7 +13,7 @@ const QRegularExpression kHwid(QStringLiteral("^[0-9a-f]{40}$"));
 
 class DeviceIdentityTest : public ::testing::Test {
 protected:
-    app::MemorySecureStore store;
+    test::MemorySecureStore store;
     int reads = 0;
 
     void SetUp() override { test::qtApp(); }

@@ -1,8 +1,8 @@
 // The catalogue's rules: display names, country codes, labels, search and selection.
 #include <gtest/gtest.h>
 
-#include "profiles/country_codes.hpp"
-#include "profiles/server_catalogue.hpp"
+#include "catalogue/country_codes.hpp"
+#include "catalogue/server_catalogue.hpp"
 
 namespace tovra::app {
 namespace {

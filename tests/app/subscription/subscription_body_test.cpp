@@ -7,9 +7,9 @@
 #include <QByteArray>
 #include <nlohmann/json.hpp>
 
-#include "profiles/subscription_body_parser.hpp"
-#include "profiles/subscription_exception.hpp"
-#include "profiles/subscription_response.hpp"
+#include "subscription/subscription_body_parser.hpp"
+#include "subscription/subscription_exception.hpp"
+#include "subscription/subscription_response.hpp"
 
 namespace tovra::app {
 namespace {

@@ -1,12 +1,16 @@
-#include "profiles/subscription_loader.hpp"
+#include "subscription/subscription_loader.hpp"
 
 #include "api_fixture.hpp"
 #include "backend/api_exception.hpp"
-#include "profiles/subscription_exception.hpp"
 #include "settings/settings_store.hpp"
+#include "subscription/subscription_exception.hpp"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSet>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -35,6 +39,11 @@ std::vector<std::string> namesOf(const SubscriptionResult& result) {
     std::vector<std::string> names;
     for (const auto& entry : result.entries) names.push_back(entry->name);
     return names;
+}
+
+QByteArray readTestFile(const char* name) {
+    QFile file(QStringLiteral(TOVRA_TEST_TLS_DIR "/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A plain-links body of exactly `size` bytes: one link, then a comment line as padding.
@@ -168,8 +177,9 @@ TEST_F(SubscriptionLoaderTest, TheTimeLimitCoversTheWholeDownload) {
     makeLoader({std::chrono::milliseconds(300)});
     const QString url = subscriptionUrl();
 
-    // Headers late.
-    backend.setDelay(QStringLiteral("sub"), 1500);
+    // Headers late: far later than the test waits for anything, so that only the loader hanging
+    // up ends the held reply.
+    backend.setDelay(QStringLiteral("sub"), 600000);
     QElapsedTimer timer;
     timer.start();
     EXPECT_TRUE(failureOf(url).starts_with("network_error: "));
@@ -182,9 +192,9 @@ TEST_F(SubscriptionLoaderTest, TheTimeLimitCoversTheWholeDownload) {
     EXPECT_TRUE(failureOf(url).starts_with("network_error: "));
     EXPECT_LT(timer.elapsed(), 1400);
 
-    // The late answers go nowhere; the next load is served normally.
+    // The loader hung up on both, so the server holds nothing; the next load is served normally.
     backend.subscription.endless.reset();
-    test::spinFor(std::chrono::milliseconds(1300));
+    EXPECT_TRUE(test::spinUntil([&] { return backend.heldReplies() == 0; }, std::chrono::seconds(30)));
     EXPECT_EQ(run(loader->loadSubscription(url)).entries.size(), 3u);
 }
 
@@ -226,6 +236,44 @@ TEST_F(SubscriptionLoaderTest, FollowsFiveRedirectsButNotSix) {
     EXPECT_TRUE(failureOf(backend.redirectChainUrl(6)).starts_with("network_error: "));
     EXPECT_TRUE(hopsOf(backend).contains(QStringLiteral("/redirect/1")));  // the sixth redirect was sent
     EXPECT_TRUE(backend.requestsTo(QStringLiteral("sub")).isEmpty());      // and not followed
+}
+
+// A redirect never leaves https: the identifying headers would cross the network in the clear.
+TEST_F(SubscriptionLoaderTest, AnHttpsDownloadIsNotRedirectedToHttp) {
+    devbackend::DevBackend secure;
+    secure.onUnexpected = [](const QString& why) { ADD_FAILURE() << "https backend: " << why.toStdString(); };
+    const QSslCertificate certificate(readTestFile("test-server.crt"), QSsl::Pem);
+    const QSslKey key(readTestFile("test-server.key"), QSsl::Ec, QSsl::Pem);
+    ASSERT_FALSE(certificate.isNull());
+    ASSERT_FALSE(key.isNull());
+    ASSERT_NE(secure.listenTls(certificate, key), 0);
+    QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+    trust.setCaCertificates({certificate});
+    loader->setSslConfiguration(trust);
+
+    struct Case {
+        const char* name;
+        QString location;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"to http", backend.baseUrl() + QStringLiteral("/sub/plain"), false},
+        {"to https", secure.baseUrl() + QStringLiteral("/sub/secure"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.requests.clear();
+        secure.queueReply(QStringLiteral("sub"),
+                          CannedReply{302, {}, "text/plain", {{"Location", c.location.toUtf8()}}});
+        const std::string code = failureOf(secure.baseUrl() + QStringLiteral("/sub/start"));
+        if (c.loads) {
+            EXPECT_EQ(code, "");
+        } else {
+            EXPECT_TRUE(code.starts_with("network_error: ")) << code;
+            EXPECT_TRUE(
+                backend.requestsTo(QStringLiteral("sub")).isEmpty());  // nothing went out in the clear
+        }
+    }
 }
 
 TEST_F(SubscriptionLoaderTest, OverrideSettingSkipsTheBackend) {

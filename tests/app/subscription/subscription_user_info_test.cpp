@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <QByteArray>
 
-#include "profiles/strict_base64.hpp"
-#include "profiles/subscription_exception.hpp"
-#include "profiles/subscription_user_info.hpp"
+#include "subscription/strict_base64.hpp"
+#include "subscription/subscription_exception.hpp"
+#include "subscription/subscription_user_info.hpp"
 
 namespace tovra::app {
 namespace {

@@ -3,7 +3,7 @@
 #include "backend/api_client.hpp"
 #include "backend/device_identity.hpp"
 #include "dev_backend.hpp"
-#include "platform/memory_secure_store.hpp"
+#include "memory_secure_store.hpp"
 #include "qt_test_app.hpp"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ inline app::DeviceInfo testDevice() {
 class ApiFixture : public ::testing::Test {
 protected:
     devbackend::DevBackend backend;
-    app::MemorySecureStore store;
+    MemorySecureStore store;
     QNetworkAccessManager http;
     std::unique_ptr<app::DeviceIdentity> identity;
     std::unique_ptr<app::ApiClient> client;

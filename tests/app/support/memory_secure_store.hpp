@@ -5,11 +5,11 @@
 #include <QMap>
 #include <QStringList>
 
-namespace tovra::app {
+namespace tovra::test {
 
-// An in-memory credential store for tests and the local demo, with a failure switch and a log of
-// the keys touched (never the values).
-class MemorySecureStore final : public SecureStore {
+// An in-memory stand-in for the system credential store, with a failure switch and a log of the
+// keys touched (never the values).
+class MemorySecureStore final : public app::SecureStore {
 public:
     bool unreachable = false;  // switch: every call throws "storage_unavailable"
     QStringList log;           // "read:<key>", "write:<key>", "remove:<key>" in call order
@@ -36,8 +36,8 @@ public:
 
 private:
     void check() const {
-        if (unreachable) throw StorageException("storage_unavailable");
+        if (unreachable) throw app::StorageException("storage_unavailable");
     }
 };
 
-}  // namespace tovra::app
+}  // namespace tovra::test

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "backend/api_exception.hpp"
-#include "profiles/subscription_exception.hpp"
+#include "base/one_shot.hpp"
 #include "qt_test_app.hpp"
+#include "subscription/subscription_exception.hpp"
 #include "tunnel/connection_controller.hpp"
-#include "tunnel/latch.hpp"
 #include "tunnel/vpn_engine.hpp"
 
 namespace {
@@ -22,14 +22,14 @@ using namespace std::chrono_literals;
 using tovra::app::ConnectionController;
 using tovra::app::EngineEvent;
 using tovra::app::EngineState;
-using tovra::app::Latch;
+using tovra::app::OneShot;
 using tovra::app::ServerEntry;
 using tovra::app::ServerEntryPtr;
 using tovra::app::SubscriptionResult;
 using VpnState = ConnectionController::VpnState;
 
-// The engine as a script: switches for what the service does, gates that hold START or STOP,
-// and a log of what was asked, in order.
+// The engine as a script: switches for what the service does, gates that hold START or STOP until
+// a step releases them, and a log of what was asked, in order.
 struct FakeEngine final : tovra::app::TunnelEngine {
     bool serviceUp = true;    // switch: PING answers
     bool startFails = false;  // switch: START answers something other than "OK"
@@ -37,9 +37,11 @@ struct FakeEngine final : tovra::app::TunnelEngine {
     bool holdStop = false;    // switch: STOP waits for `releaseStop`
     bool stopFails = false;   // switch: STOP fails with the tunnel still running
     std::vector<std::string> log;
-    std::unique_ptr<Latch> startGate = std::make_unique<Latch>();
-    std::unique_ptr<Latch> stopGate = std::make_unique<Latch>();
+    std::unique_ptr<OneShot> startGate = std::make_unique<OneShot>();
+    std::unique_ptr<OneShot> stopGate = std::make_unique<OneShot>();
     int generation = 0;
+    int parkedAtStart = 0;  // coroutines waiting at each gate
+    int parkedAtStop = 0;
 
     QCoro::Task<bool> waitForService() override {
         log.push_back("ping");
@@ -50,7 +52,11 @@ struct FakeEngine final : tovra::app::TunnelEngine {
         const int g = ++generation;
         log.push_back("start " + server->name);
         emitEvent(EngineEvent{EngineState::Connecting, 0, 0});
-        if (holdStart && !startGate->isReleased()) co_await qCoro(startGate.get(), &Latch::released);
+        if (holdStart && !startGate->isReleased()) {
+            ++parkedAtStart;
+            co_await qCoro(startGate.get(), &OneShot::released);
+            --parkedAtStart;
+        }
         if (g != generation) co_return;
         if (startFails) throw tovra::app::EngineException("service_start_failed:ERR singbox_missing");
         emitEvent(EngineEvent{EngineState::Connected, 0, 0});
@@ -59,7 +65,11 @@ struct FakeEngine final : tovra::app::TunnelEngine {
         ++generation;
         log.push_back("stop");
         emitEvent(EngineEvent{EngineState::Disconnecting, 0, 0});
-        if (holdStop && !stopGate->isReleased()) co_await qCoro(stopGate.get(), &Latch::released);
+        if (holdStop && !stopGate->isReleased()) {
+            ++parkedAtStop;
+            co_await qCoro(stopGate.get(), &OneShot::released);
+            --parkedAtStop;
+        }
         emitEvent(EngineEvent{stopFails ? EngineState::Error : EngineState::Disconnected, 0, 0});
     }
     void push(EngineEvent event) { emitEvent(event); }
@@ -81,6 +91,13 @@ ServerEntryPtr server(const std::string& name) {
         ServerEntry{name, std::nullopt, "vless://u@192.0.2.1:443#" + name, true});
 }
 
+// Runs `task` to its end and then counts it off.
+template <typename T>
+QCoro::Task<void> countWhileRunning(QCoro::Task<T> task, int& inFlight) {
+    co_await std::move(task);
+    --inFlight;
+}
+
 const ServerEntryPtr kA = server("A");
 const ServerEntryPtr kB = server("B");
 
@@ -100,15 +117,41 @@ protected:
     std::vector<QString> announcementLocales;
     std::unique_ptr<ConnectionController> controller;
     int changes = 0;
+    int inFlight = 0;  // controller operations started by steps and not finished yet
 
-    void SetUp() override {
+    // The product's timings: no timer fires within a test unless a case shortens it.
+    void SetUp() override { makeController({}); }
+    void TearDown() override {
+        engine.startGate->release();
+        engine.stopGate->release();
+        settle("tear-down");
+    }
+
+    void makeController(tovra::app::ConnectionTimings timings) {
         tovra::test::qtApp();
         tovra::app::AnnouncementFetch fetch = [this](QString locale) { return fetchAnnouncement(locale); };
-        controller = std::make_unique<ConnectionController>(engine, &subscriptions, fetch,
-                                                            tovra::app::ConnectionTimings{150ms, 2000ms});
+        controller = std::make_unique<ConnectionController>(engine, &subscriptions, fetch, timings);
         QObject::connect(controller.get(), &ConnectionController::changed, [this] { ++changes; });
     }
-    void TearDown() override { tovra::test::spinFor(200ms); }
+
+    // Starts a controller operation that may outlive the step.
+    template <typename T>
+    void launch(QCoro::Task<T> task) {
+        ++inFlight;
+        [[maybe_unused]] auto counted = countWhileRunning(std::move(task), inFlight);
+    }
+
+    // Nothing more happens without a further step: every operation has finished or waits behind a
+    // closed gate, and nobody waits at a gate that was released.
+    bool settled() const {
+        const bool resumeDue = (engine.parkedAtStart > 0 && engine.startGate->isReleased()) ||
+                               (engine.parkedAtStop > 0 && engine.stopGate->isReleased());
+        return !resumeDue && (inFlight == 0 || engine.parkedAtStart + engine.parkedAtStop > 0);
+    }
+    void settle(const std::string& after) {
+        ASSERT_TRUE(tovra::test::spinUntil([this] { return settled(); }, 30s))
+            << "not settled after " << after;
+    }
 
     QCoro::Task<std::optional<nlohmann::ordered_json>> fetchAnnouncement(QString locale) {
         announcementLocales.push_back(locale);
@@ -123,13 +166,13 @@ protected:
             subscriptions.outcomes.push_back(twoServers);
             tovra::test::run(controller->loadServers());
         } else if (word == "connect") {
-            [[maybe_unused]] auto task = controller->connect();
+            launch(controller->connect());
         } else if (word == "toggle") {
-            [[maybe_unused]] auto task = controller->toggle();
+            launch(controller->toggle());
         } else if (word == "disconnect") {
-            [[maybe_unused]] auto task = controller->disconnect();
+            launch(controller->disconnect());
         } else if (word == "selectA" || word == "selectB") {
-            [[maybe_unused]] auto task = controller->selectServer(word == "selectA" ? kA : kB);
+            launch(controller->selectServer(word == "selectA" ? kA : kB));
         } else if (word == "reset") {
             controller->reset();
         } else if (word == "poll") {
@@ -141,17 +184,20 @@ protected:
         } else if (word == "releaseStop") {
             engine.stopGate->release();
         } else if (word == "watchdog") {
-            tovra::test::spinFor(300ms);
+            // START is held until a later step, so only the watchdog can end the connecting state.
+            ASSERT_TRUE(
+                tovra::test::spinUntil([this] { return controller->state() != VpnState::Connecting; }, 30s))
+                << "the watchdog never fired";
         } else {
             FAIL() << "unknown step " << word;
         }
-        tovra::test::spinFor(20ms);
+        settle(word);
     }
 };
 
 struct Case {
     const char* name;
-    std::vector<std::string> setup;  // switches of the fake engine
+    std::vector<std::string> setup;  // switches of the fake engine; "quickWatchdog" shortens it
     std::vector<std::string> steps;
     VpnState state;
     const char* errorCode;
@@ -203,7 +249,7 @@ const Case kCases[] = {
      "",
      {"ping", "start A", "stop"}},
     {"watchdog fails a slow START and stops",
-     {"holdStart"},
+     {"holdStart", "quickWatchdog"},
      {"load", "connect", "watchdog", "releaseStart"},
      VpnState::Disconnected,
      "connection_failed",
@@ -260,10 +306,11 @@ TEST_F(ControllerTest, StateTable) {
             if (s == "holdStart") engine.holdStart = true;
             if (s == "holdStop") engine.holdStop = true;
             if (s == "stopFails") engine.stopFails = true;
+            if (s == "quickWatchdog") makeController({1ms, 25s});
         }
         // A fresh gate per case: a released latch stays released.
-        engine.startGate = std::make_unique<Latch>();
-        engine.stopGate = std::make_unique<Latch>();
+        engine.startGate = std::make_unique<OneShot>();
+        engine.stopGate = std::make_unique<OneShot>();
         for (const auto& s : k.steps) step(s);
         EXPECT_EQ(controller->state(), k.state);
         EXPECT_EQ(controller->errorCode(), QString::fromLatin1(k.errorCode));
@@ -275,7 +322,7 @@ TEST_F(ControllerTest, StateTable) {
         // Release whatever is still held, so nothing outlives the case.
         engine.startGate->release();
         engine.stopGate->release();
-        tovra::test::spinFor(50ms);
+        settle(std::string("the end of ") + k.name);
     }
 }
 
@@ -288,7 +335,7 @@ TEST_F(ControllerTest, TrafficAndDurationComeFromTheControllersOwnView) {
     EXPECT_EQ(controller->sentBytes(), 1200);
     EXPECT_EQ(controller->receivedBytes(), 3400);
     EXPECT_EQ(controller->connectedSince(), since);  // polls do not restart the clock
-    tovra::test::spinFor(20ms);
+    ASSERT_TRUE(tovra::test::spinUntil([&] { return QDateTime::currentDateTimeUtc() > since; }));
     step("selectB");
     EXPECT_GT(controller->connectedSince(), since);  // a new tunnel, a new duration
     EXPECT_EQ(controller->sentBytes(), 0);

@@ -3,16 +3,18 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace tovra::test {
 
 // A control channel on loopback that answers as a test says. `reply` sees the request line
-// without its line feed; an empty answer means the connection is held open and never answered.
+// without its line feed; an empty answer means the connection is held open until `answerHeld`.
 // Every request's bytes (line and body) are kept in `requests`.
 class FakeService {
 public:
@@ -41,18 +43,33 @@ public:
                         if (seen.size() - end - 1 < length) return;
                     }
                     const QByteArray answer = reply(line);
-                    if (answer.isEmpty()) return;
-                    socket->setProperty("answered", true);
-                    socket->write(answer + "\n");
-                    socket->disconnectFromHost();
+                    if (answer.isEmpty()) {
+                        socket->setProperty("answered", true);  // by `answerHeld`, later
+                        m_held.append(socket);
+                        return;
+                    }
+                    answerWith(socket, answer);
                 });
             }
         });
     }
     quint16 port() const { return m_server.serverPort(); }
 
+    // Answers every request held so far, as if the service had been slow.
+    void answerHeld(const QByteArray& answer) {
+        for (const QPointer<QTcpSocket>& socket : std::exchange(m_held, {}))
+            if (socket) answerWith(socket, answer);
+    }
+
 private:
+    static void answerWith(QTcpSocket* socket, const QByteArray& answer) {
+        socket->setProperty("answered", true);
+        socket->write(answer + "\n");
+        socket->disconnectFromHost();
+    }
+
     QTcpServer m_server;
+    QList<QPointer<QTcpSocket>> m_held;
 };
 
 }  // namespace tovra::test

@@ -3,8 +3,8 @@
 #include "tunnel/loader_subscription_source.hpp"
 
 #include "api_fixture.hpp"
-#include "profiles/subscription_loader.hpp"
 #include "settings/settings_store.hpp"
+#include "subscription/subscription_loader.hpp"
 #include "tunnel/connection_controller.hpp"
 
 #include <QTemporaryDir>

@@ -1,29 +1,34 @@
 // The service client against small services on loopback: what the real service cannot easily show.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
+#include <QSocketNotifier>
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <vector>
 
 #include "fake_service.hpp"
-#include "netns.hpp"
+#include "foreign_socket.hpp"
+#include "prerequisite.hpp"
 #include "qt_test_app.hpp"
 #include "tunnel/service_client.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
+using tovra::app::ConnectionOwner;
 using tovra::app::ServiceClient;
 using tovra::app::ServiceClientTimings;
 using tovra::app::ServiceStatus;
+using tovra::test::acceptAs;
 using tovra::test::FakeService;
+using tovra::test::kOtherUser;
+using tovra::test::listenAs;
+using tovra::test::otherUserMissing;
+using tovra::test::portOf;
+using tovra::test::readWaiting;
 using tovra::test::run;
 
 // PING as a reply text, so that it sits in the same table as the other verbs.
@@ -173,49 +178,95 @@ TEST_F(ServiceClientTest, ReadsStatusRepliesWithMissingOrBadNumbers) {
     }
 }
 
-// A listener that another user took first must not see the token.
+// A listener that another user took first is not even connected to.
 TEST_F(ServiceClientTest, AListenerOfAnotherUserIsNotSentTheToken) {
-    if (::geteuid() != 0) {
-        if (tovra::test::runningInCi()) FAIL() << "needs root to listen as another user";
-        GTEST_SKIP() << "needs root to listen as another user";
-    }
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ready[0]);
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(1);
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd, 4) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            ::_exit(2);
-        }
-        const std::uint16_t port = ntohs(addr.sin_port);
-        (void)!::write(ready[1], &port, sizeof port);
-        // Report any connection that reaches us.
-        const int peer = ::accept(fd, nullptr, nullptr);
-        if (peer >= 0) (void)!::write(ready[1], "!", 1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    std::uint16_t port = 0;
-    ASSERT_EQ(::read(ready[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
-
-    const auto c = client(port, ServiceClientTimings{300ms, 300ms, 300ms, 300ms});
+    TOVRA_REQUIRE(otherUserMissing());
+    const int other = listenAs(kOtherUser, AF_INET, "127.0.0.1", 0);
+    ASSERT_GE(other, 0);
+    const auto c = client(portOf(other), ServiceClientTimings{300ms, 300ms, 300ms, 300ms});
     EXPECT_FALSE(run(c.ping()));
     EXPECT_EQ(run(c.startTunnel(QStringLiteral("{}"))), QStringLiteral("ERR unreachable"));
     EXPECT_EQ(run(c.queryStatus()), QStringLiteral("ERR unreachable"));
+    EXPECT_EQ(acceptAs(kOtherUser, other), -1) << "the other user's listener was connected to";
+    ::close(other);
+}
 
-    pollfd p{ready[0], POLLIN, 0};
-    EXPECT_EQ(::poll(&p, 1, 100), 0) << "the other user's listener was connected to";
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
+// The system's check, with the port changing hands right after the listeners were found trusted.
+struct SwapAfterTheListenerCheck final : tovra::app::ListenerCheck {
+    std::shared_ptr<const tovra::app::ListenerCheck> system = tovra::app::systemListenerCheck();
+    std::function<void()> swap;
+
+    bool trusted(std::uint16_t port) const override {
+        const bool trusted = system->trusted(port);
+        if (trusted && swap) swap();
+        return trusted;
+    }
+    ConnectionOwner connectionOwner(std::uint16_t localPort, std::uint16_t port) const override {
+        return system->connectionOwner(localPort, port);
+    }
+};
+
+// The window between the two gates: a listener of the client's own user passes the first, then
+// another user's takes the port. Whether that user takes the connection at once or leaves it
+// waiting, the token stays here.
+TEST_F(ServiceClientTest, AListenerSwappedInAfterTheFirstCheckIsNotSentTheToken) {
+    TOVRA_REQUIRE(otherUserMissing());
+    for (const bool takesAtOnce : {true, false}) {
+        SCOPED_TRACE(takesAtOnce ? "taken at once" : "left waiting");
+        int own = listenAs(::geteuid(), AF_INET, "127.0.0.1", 0);
+        ASSERT_GE(own, 0);
+        const std::uint16_t port = portOf(own);
+        int other = -1;
+        std::vector<int> taken;
+        std::unique_ptr<QSocketNotifier> taker;
+        auto check = std::make_shared<SwapAfterTheListenerCheck>();
+        check->swap = [&] {
+            ::close(own);
+            own = -1;
+            other = listenAs(kOtherUser, AF_INET, "127.0.0.1", port);
+            if (other < 0 || !takesAtOnce) return;
+            taker = std::make_unique<QSocketNotifier>(other, QSocketNotifier::Read);
+            QObject::connect(taker.get(), &QSocketNotifier::activated, [&] {
+                for (int fd; (fd = acceptAs(kOtherUser, other)) >= 0;) taken.push_back(fd);
+            });
+        };
+        const ServiceClient c(tokenPath, port, ServiceClientTimings{300ms, 300ms, 300ms, 300ms}, check);
+        EXPECT_EQ(run(c.startTunnel(QStringLiteral("{}"))), QStringLiteral("ERR unreachable"));
+        ASSERT_GE(other, 0) << "the other user could not take the port";
+        taker.reset();
+        for (int fd; (fd = acceptAs(kOtherUser, other)) >= 0;) taken.push_back(fd);
+        // The client did connect to the other user's listener; the second gate stopped it there.
+        EXPECT_EQ(taken.size(), 1u);
+        for (const int fd : taken) {
+            EXPECT_EQ(readWaiting(fd), QByteArray()) << "the other user received the request";
+            ::close(fd);
+        }
+        ::close(other);
+    }
+}
+
+// The second gate on its own: whatever it cannot vouch for is sent nothing.
+TEST_F(ServiceClientTest, NothingIsSentOverAConnectionWhoseOwnerIsNotTrusted) {
+    struct FixedOwner final : tovra::app::ListenerCheck {
+        ConnectionOwner owner = ConnectionOwner::Untrusted;
+        bool trusted(std::uint16_t) const override { return true; }
+        ConnectionOwner connectionOwner(std::uint16_t, std::uint16_t) const override { return owner; }
+    };
+    for (const ConnectionOwner owner : {ConnectionOwner::Untrusted, ConnectionOwner::Pending}) {
+        SCOPED_TRACE(owner == ConnectionOwner::Untrusted ? "untrusted" : "never taken");
+        const int listener = listenAs(::geteuid(), AF_INET, "127.0.0.1", 0);
+        ASSERT_GE(listener, 0);
+        auto check = std::make_shared<FixedOwner>();
+        check->owner = owner;
+        const ServiceClient c(tokenPath, portOf(listener), ServiceClientTimings{200ms, 200ms, 200ms, 200ms},
+                              check);
+        EXPECT_EQ(run(c.queryStatus()), QStringLiteral("ERR unreachable"));
+        const int connection = acceptAs(::geteuid(), listener);
+        ASSERT_GE(connection, 0) << "the client never connected";
+        EXPECT_EQ(readWaiting(connection), QByteArray());
+        ::close(connection);
+        ::close(listener);
+    }
 }
 
 }  // namespace

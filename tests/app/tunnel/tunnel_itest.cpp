@@ -92,11 +92,7 @@ protected:
 
     void startService(bool withCore, std::vector<std::string> extraEnv = {}) {
         fs::copy_file(TOVRA_SERVICE_BINARY, root / "bin" / "tovra-vpn-service");
-#ifdef TOVRA_FAKE_CORE_BINARY
         if (withCore) fs::copy_file(TOVRA_FAKE_CORE_BINARY, root / "bin" / "sing-box");
-#else
-        ASSERT_FALSE(withCore) << "the stand-in core was not built";
-#endif
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             if (std::string_view(*e).rfind("ProgramData=", 0) != 0) env.emplace_back(*e);
@@ -127,8 +123,13 @@ protected:
     }
 };
 
-#ifdef TOVRA_FAKE_CORE_BINARY
+// Why the tests that carry a tunnel cannot run here, or empty.
+std::string coreMissing() {
+    return tovra::test::programMissing("the stand-in proxy core", TOVRA_FAKE_CORE_BINARY);
+}
+
 TEST_F(TunnelTest, ConnectsCountsSwitchesServersAndDisconnects) {
+    TOVRA_REQUIRE(coreMissing());
     startService(true, {"TOVRA_FAKE_CORE_PUSH=1"});
     ASSERT_TRUE(connectAndWait());
     EXPECT_EQ(controller->errorCode(), QString());
@@ -158,6 +159,7 @@ TEST_F(TunnelTest, ConnectsCountsSwitchesServersAndDisconnects) {
 }
 
 TEST_F(TunnelTest, ACoreKilledFromOutsideIsAnErrorWithinOnePollAndNothingReconnects) {
+    TOVRA_REQUIRE(coreMissing());
     startService(true);
     ASSERT_TRUE(connectAndWait());
     const pid_t core = corePid();
@@ -172,7 +174,6 @@ TEST_F(TunnelTest, ACoreKilledFromOutsideIsAnErrorWithinOnePollAndNothingReconne
     EXPECT_EQ(controller->state(), VpnState::Error);
     EXPECT_LT(corePid(), 0);
 }
-#endif
 
 TEST_F(TunnelTest, WithoutTheCoreStartFailsAndNothingPolls) {
     startService(false);

@@ -105,18 +105,24 @@ TEST_F(EngineTest, AStartSlowerThanTheWatchdogEndsInErrorAndSendsStop) {
     service.reply = [&verbs](const QByteArray& line) -> QByteArray {
         verbs << line.split(' ').front();
         if (line.startsWith("PING")) return "PONG";
-        if (line.startsWith("START")) return {};  // still starting when the watchdog fires
+        if (line.startsWith("START")) return {};  // held: still starting when the watchdog fires
         return "OK";
     };
-    auto engine = makeEngine({300ms, 5000ms, 300ms, 300ms});
+    // START's own limit is the product's 60 s, so only the watchdog can end the connecting state.
+    auto engine = makeEngine({300ms, 60000ms, 300ms, 300ms});
     tovra::app::ConnectionController controller(*engine, nullptr, nullptr, {200ms, 2000ms});
     controller.loadServers();  // no source: the code is set and the list stays empty
     [[maybe_unused]] auto task = controller.selectServer(entry());
-    [[maybe_unused]] auto connecting = controller.connect();
+    auto connecting = controller.connect();
     ASSERT_TRUE(spinUntil(
-        [&] { return controller.state() == tovra::app::ConnectionController::VpnState::Disconnected; }));
+        [&] { return controller.state() == tovra::app::ConnectionController::VpnState::Disconnected; }, 30s));
     EXPECT_EQ(controller.errorCode(), QStringLiteral("connection_failed"));
     EXPECT_EQ(verbs, (QList<QByteArray>{"PING", "START", "STOP"}));
+    // The late OK changes nothing, and the connect ends before the engine goes away.
+    service.answerHeld("OK");
+    ASSERT_TRUE(spinUntil([&] { return connecting.isReady(); }, 30s));
+    EXPECT_EQ(controller.state(), tovra::app::ConnectionController::VpnState::Disconnected);
+    EXPECT_EQ(controller.errorCode(), QStringLiteral("connection_failed"));
 }
 
 }  // namespace
