@@ -1,0 +1,27 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import Tovra
+
+// A 1-high line that fades in from both ends, `indent` in from each side of the width it is given.
+Item {
+    id: divider
+
+    property real indent: 0
+    readonly property color lineColor: Theme.colors.border
+
+    implicitHeight: 1
+    Accessible.ignored: true
+
+    Rectangle {
+        id: line
+        anchors.fill: parent
+        anchors.leftMargin: divider.indent
+        anchors.rightMargin: divider.indent
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Qt.rgba(divider.lineColor.r, divider.lineColor.g, divider.lineColor.b, 0) }
+            GradientStop { position: 0.5; color: Qt.rgba(divider.lineColor.r, divider.lineColor.g, divider.lineColor.b, 0.7) }
+            GradientStop { position: 1; color: Qt.rgba(divider.lineColor.r, divider.lineColor.g, divider.lineColor.b, 0) }
+        }
+    }
+}

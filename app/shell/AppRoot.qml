@@ -1,0 +1,90 @@
+import QtQuick
+import Tovra
+
+// The root view: start-up loads, the splash timer, the router's inputs, the tray, and the screen
+// of the current route.
+Item {
+    id: root
+    objectName: "appRoot"
+    anchors.fill: parent
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    AppStartup {
+        id: startup
+    }
+
+    Binding {
+        target: AppRouter
+        property: "ready"
+        value: AuthController.ready
+    }
+    Binding {
+        target: AppRouter
+        property: "signedIn"
+        value: AuthController.signedIn
+    }
+    Binding {
+        target: AppRouter
+        property: "splashElapsed"
+        value: startup.splashElapsed
+    }
+    Binding {
+        target: AppRouter
+        property: "refreshTick"
+        value: startup.refreshTick
+    }
+
+    TrayHost {
+        id: tray
+    }
+
+    Loader {
+        id: page
+        objectName: "routePage"
+        anchors.fill: parent
+        // Texts switch language without a restart; the language code is read here so that a
+        // change rebuilds nothing but the texts.
+        readonly property string language: UiLanguage.code
+        sourceComponent: {
+            switch (AppRouter.routeKind) {
+            case AppRouter.Splash: return splash
+            case AppRouter.SignIn: return signIn
+            case AppRouter.SignUp: return signUp
+            case AppRouter.Tab: return shell
+            default: return notFound
+            }
+        }
+        onStatusChanged: if (page.status === Loader.Error) page.sourceComponent = fatal
+    }
+
+    Component {
+        id: splash
+        SplashScreen {}
+    }
+    Component {
+        id: signIn
+        SignInScreen {}
+    }
+    Component {
+        id: signUp
+        SignUpScreen {}
+    }
+    Component {
+        id: shell
+        MainShell {}
+    }
+    Component {
+        id: notFound
+        NotFoundPage {
+            errorText: AppRouter.navigationError
+        }
+    }
+    Component {
+        id: fatal
+        FatalErrorView {}
+    }
+}

@@ -1,0 +1,114 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovra
+
+// The frame of the four tabs: the current tab's screen above the bottom tab bar. Opening a tab
+// makes a new instance of its screen.
+Item {
+    id: shell
+    objectName: "mainShell"
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Loader {
+            id: screen
+            objectName: "tabPage"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            // Reading the location makes a new screen for every visit of a tab.
+            property string location: AppRouter.location
+            onLocationChanged: screen.sourceComponent = screen.componentFor(AppRouter.selectedTab)
+            Component.onCompleted: screen.sourceComponent = screen.componentFor(AppRouter.selectedTab)
+            onStatusChanged: if (screen.status === Loader.Error) screen.sourceComponent = fatal
+
+            function componentFor(index: int): Component {
+                switch (index) {
+                case 1: return servers
+                case 2: return account
+                case 3: return settings
+                default: return home
+                }
+            }
+        }
+
+        Rectangle {
+            id: bar
+            Layout.fillWidth: true
+            Layout.preferredHeight: 72
+            color: Theme.tabBarBackground
+
+            Rectangle {
+                anchors.top: parent.top
+                width: parent.width
+                height: 1
+                color: Theme.colors.border
+            }
+
+            RowLayout {
+                anchors.fill: parent
+                spacing: 0
+                TabBarItem {
+                    objectName: "tab0"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    iconName: "shield"
+                    label: qsTr("Home")
+                    selected: AppRouter.selectedTab === 0
+                    onClicked: AppRouter.selectTab(0)
+                }
+                TabBarItem {
+                    objectName: "tab1"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    iconName: "dns"
+                    label: qsTr("Servers")
+                    selected: AppRouter.selectedTab === 1
+                    onClicked: AppRouter.selectTab(1)
+                }
+                TabBarItem {
+                    objectName: "tab2"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    iconName: "person"
+                    label: qsTr("Account")
+                    selected: AppRouter.selectedTab === 2
+                    onClicked: AppRouter.selectTab(2)
+                }
+                TabBarItem {
+                    objectName: "tab3"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    iconName: "settings"
+                    label: qsTr("Settings")
+                    selected: AppRouter.selectedTab === 3
+                    onClicked: AppRouter.selectTab(3)
+                }
+            }
+        }
+    }
+
+    Component {
+        id: home
+        HomeScreen {}
+    }
+    Component {
+        id: servers
+        ServersScreen {}
+    }
+    Component {
+        id: account
+        AccountScreen {}
+    }
+    Component {
+        id: settings
+        SettingsScreen {}
+    }
+    Component {
+        id: fatal
+        FatalErrorView {}
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "shell/app_context.hpp"
+#include "shell/host_context.hpp"
+
+#include <QSize>
+#include <QUrl>
+
+#include <memory>
+
+class QQuickItem;
+
+namespace tovra::app {
+
+class WindowManager;
+
+inline constexpr QSize kWindowSize{460, 860};
+inline constexpr char kWindowTitle[] = "TovraVPN";
+
+// Applies the window options in their order (title bar, leave full screen, unmaximise, restore,
+// size, centre, minimum, maximum, title), then prevent-close, show and focus. Throws what the
+// window plug-in throws.
+void applyWindowOptions(WindowManager& window);
+
+struct BootstrapOptions {
+    AppOptions app;
+    QUrl rootView = QUrl(QStringLiteral("qrc:/qt/qml/Tovra/shell/AppRoot.qml"));
+    QUrl fatalView = QUrl(QStringLiteral("qrc:/qt/qml/Tovra/shell/FatalErrorView.qml"));
+    bool checkLeftoverTunnel = true;  // ask the service once whether a tunnel is still up
+};
+
+// The application's start-up, step by step: error handlers, the window, the settings half of the
+// store, the long-lived objects, the root view. Lives until the process ends.
+class Bootstrap {
+public:
+    Bootstrap(HostContext host, BootstrapOptions options = {});
+    ~Bootstrap();
+
+    // 0 once a view (the root view, or the fatal-error view in its place) stands in the window.
+    int run();
+
+    AppContext* context() { return m_context.get(); }
+    QQuickItem* rootItem() { return m_root; }
+
+private:
+    void applyArguments();
+    void installHandlers();
+    void prepareWindow();
+    void openStorage();
+    bool startRootView();
+    QQuickItem* createView(const QUrl& url);
+
+    HostContext m_host;
+    BootstrapOptions m_options;
+    std::unique_ptr<SecureStore> m_fallbackSecure;
+    std::unique_ptr<AppContext> m_context;
+    QQuickItem* m_root = nullptr;
+};
+
+}  // namespace tovra::app

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+namespace tovra::app {
+
+// Logs uncaught errors as "[uncaught] " with what is known of them: a C++ exception that nothing
+// caught ends the process after that line.
+void installUncaughtHandler();
+
+// Runs a task to its end without anyone waiting for it; an exception it throws is logged as
+// "[uncaught] " and goes no further.
+void runGuarded(QCoro::Task<void> task);
+
+// The same for a task whose result nobody needs.
+template <typename T>
+void runGuarded(QCoro::Task<T> task) {
+    runGuarded([](QCoro::Task<T> inner) -> QCoro::Task<void> { co_await std::move(inner); }(std::move(task)));
+}
+
+}  // namespace tovra::app

@@ -1,0 +1,226 @@
+#include "shell/tray_host.hpp"
+
+#include "l10n/tray_texts.hpp"
+#include "platform/plugin_registry.hpp"
+#include "platform/window_manager.hpp"
+#include "settings/settings_controller.hpp"
+#include "shell/app_context.hpp"
+#include "shell/debug_log.hpp"
+#include "shell/guarded.hpp"
+
+#include <QMetaEnum>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+
+namespace tovra::app {
+namespace {
+
+using VpnState = ConnectionController::VpnState;
+using Entry = TrayIcon::MenuEntry;
+
+QString describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+// Runs one step; a failure is logged and stops nothing else.
+void guardedStep(const char* what, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (...) {
+        DebugLog::write(QStringLiteral("[tray] ") + QLatin1String(what) + QStringLiteral(" failed: ") +
+                        describe(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> connectIgnoringResult(ConnectionController& connection) {
+    co_await connection.connect();
+}
+
+QString statusKey(VpnState state) {
+    switch (state) {
+        case VpnState::Connected:
+            return QStringLiteral("connected");
+        case VpnState::Connecting:
+        case VpnState::Reconnecting:
+        case VpnState::Disconnecting:
+            return QStringLiteral("connecting");
+        case VpnState::Disconnected:
+        case VpnState::Error:
+            break;
+    }
+    return QStringLiteral("disconnected");
+}
+
+Entry separator() {
+    return Entry{QString(), QString(), Entry::Kind::Separator, true};
+}
+
+}  // namespace
+
+QString trayIconFile(VpnState state) {
+    return state == VpnState::Connected
+               ? QStringLiteral(":/qt/qml/Tovra/assets/images/tray_icon_connected.ico")
+               : QStringLiteral(":/qt/qml/Tovra/assets/images/tray_icon.ico");
+}
+
+std::vector<Entry> trayMenu(VpnState state, const QString& serverName, const QString& language) {
+    const bool connected = state == VpnState::Connected;
+    const QString mark = connected ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB");
+    std::vector<Entry> menu;
+    menu.push_back({QStringLiteral("status"),
+                    mark + QStringLiteral("  ") + trayText(statusKey(state), language), Entry::Kind::Normal,
+                    true});
+    if (!serverName.isEmpty())
+        menu.push_back(
+            {QStringLiteral("server"), QStringLiteral("   ") + serverName, Entry::Kind::Normal, true});
+    menu.push_back(separator());
+    const QString action = connected ? QStringLiteral("disconnect") : QStringLiteral("connect");
+    menu.push_back({action, trayText(action, language), Entry::Kind::Normal, false});
+    menu.push_back({QStringLiteral("show"), trayText(u"show", language), Entry::Kind::Normal, false});
+    menu.push_back(separator());
+    menu.push_back({QStringLiteral("quit"), trayText(u"quit", language), Entry::Kind::Normal, false});
+    return menu;
+}
+
+QString traySignature(VpnState state, const QString& serverName, const QString& language) {
+    const char* name = QMetaEnum::fromType<VpnState>().valueToKey(static_cast<int>(state));
+    return QLatin1String(name) + QLatin1Char('|') + serverName + QLatin1Char('|') + language;
+}
+
+TrayHost::TrayHost(QObject* parent) : QObject(parent) {}
+
+TrayHost::~TrayHost() {
+    if (m_tray) guardedStep("unregistering from the tray", [this] { m_tray->setListener({}); });
+    if (m_window) guardedStep("unregistering from the window", [this] { m_window->setCloseListener({}); });
+}
+
+void TrayHost::componentComplete() {
+    AppContext* context = AppContext::current();
+    if (context == nullptr) {
+        DebugLog::write(QStringLiteral("[tray] no application context; no tray"));
+        return;
+    }
+    PluginRegistry* plugins = context->plugins();
+    attach(context->connection(), context->settings(),
+           plugins ? plugins->get<TrayIcon>(PluginRegistry::kTray) : nullptr,
+           plugins ? plugins->get<WindowManager>(PluginRegistry::kWindow) : nullptr);
+}
+
+void TrayHost::attach(ConnectionController& connection, SettingsController& settings, TrayIcon* tray,
+                      WindowManager* window) {
+    if (m_connection != nullptr) return;
+    m_connection = &connection;
+    m_settings = &settings;
+    m_tray = tray;
+    m_window = window;
+    if (m_tray) {
+        guardedStep("registering with the tray", [this] {
+            TrayIcon::Listener listener;
+            // Either button opens the menu; releases mean nothing here.
+            listener.pressed = [this](TrayIcon::Button) {
+                guardedStep("menu pop-up", [this] { m_tray->popUpMenu(); });
+            };
+            listener.menuClicked = [this](const QString& key) { onMenuClicked(key); };
+            m_tray->setListener(std::move(listener));
+        });
+    }
+    if (m_window) {
+        guardedStep("registering with the window",
+                    [this] { m_window->setCloseListener([this] { hideWindow(); }); });
+    }
+    connect(m_connection, &ConnectionController::changed, this, &TrayHost::refresh);
+    connect(m_settings, &SettingsController::changed, this, &TrayHost::refresh);
+    m_signature = signature();
+    build();
+}
+
+QString TrayHost::serverName() const {
+    const ServerEntryPtr server = m_connection->selectedServer();
+    return server ? QString::fromStdString(server->name) : QString();
+}
+
+QString TrayHost::signature() const {
+    return traySignature(m_connection->state(), serverName(), m_settings->language());
+}
+
+void TrayHost::refresh() {
+    QString next = signature();
+    if (next == m_signature) return;
+    m_signature = std::move(next);
+    build();
+}
+
+void TrayHost::build() {
+    if (!m_tray || m_removed) return;
+    const VpnState state = m_connection->state();
+    // Each part on its own: an icon that cannot be set keeps the old one and the menu still follows.
+    guardedStep("setting the icon", [&] { m_tray->setIcon(trayIconFile(state)); });
+    std::vector<Entry> menu = trayMenu(state, serverName(), m_settings->language());
+    guardedStep("setting the menu", [&] {
+        m_tray->setMenu(menu);
+        m_menu = std::move(menu);
+    });
+}
+
+void TrayHost::onMenuClicked(const QString& key) {
+    // Once quitting, nothing may start a tunnel that would outlive the program.
+    if (m_quitting) return;
+    const bool known = std::any_of(m_menu.begin(), m_menu.end(), [&](const Entry& e) {
+        return e.kind == Entry::Kind::Normal && !e.disabled && e.key == key;
+    });
+    if (!known) return;
+    if (key == QLatin1String("connect"))
+        runGuarded(connectIgnoringResult(*m_connection));
+    else if (key == QLatin1String("disconnect"))
+        runGuarded(m_connection->disconnect());
+    else if (key == QLatin1String("show"))
+        showWindow();
+    else if (key == QLatin1String("quit"))
+        quit();
+}
+
+void TrayHost::showWindow() {
+    if (!m_window) return;
+    guardedStep("showing the window", [this] {
+        if (m_window->isMinimized()) m_window->restore();
+        m_window->show();
+        m_window->focus();
+    });
+}
+
+void TrayHost::hideWindow() {
+    guardedStep("hiding the window", [this] { m_window->hide(); });
+}
+
+void TrayHost::quit() {
+    m_quitting = true;
+    runGuarded(quitSequence(QPointer<TrayHost>(this), m_connection, m_tray, m_window));
+}
+
+// Takes what it needs up front: the view holding this host may go away while the disconnect runs,
+// and quitting still has to reach the window's end.
+QCoro::Task<void> TrayHost::quitSequence(QPointer<TrayHost> host, ConnectionController* connection,
+                                         TrayIcon* tray, WindowManager* window) {
+    try {
+        co_await connection->disconnect();
+    } catch (...) {
+        DebugLog::write(QStringLiteral("[tray] disconnect before quitting failed: ") +
+                        describe(std::current_exception()));
+    }
+    if (host) host->m_removed = true;
+    if (tray) guardedStep("removing the icon", [tray] { tray->remove(); });
+    if (window) {
+        guardedStep("switching prevent-close off", [window] { window->setPreventClose(false); });
+        guardedStep("destroying the window", [window] { window->destroy(); });
+    }
+}
+
+}  // namespace tovra::app

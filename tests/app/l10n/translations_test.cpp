@@ -1,0 +1,153 @@
+#include "qt_test_app.hpp"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QXmlStreamReader>
+
+#include <vector>
+
+namespace {
+
+const QString kSourceDir = QStringLiteral(TOVRA_SOURCE_DIR);
+const QString kTranslations = kSourceDir + QStringLiteral("/app/l10n/translations");
+const char* const kLanguages[] = {"tr", "ru"};
+
+struct Message {
+    QString context;
+    QString source;
+    QString type;              // "", "unfinished", "vanished", "obsolete"
+    QStringList translations;  // one, or one per plural form
+    QString key() const { return context + QStringLiteral(" / ") + source; }
+    bool live() const { return type != QLatin1String("vanished") && type != QLatin1String("obsolete"); }
+};
+
+// The messages of a Qt Linguist file; an unreadable or malformed file fails the calling test.
+std::vector<Message> readTs(const QString& path) {
+    std::vector<Message> out;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QXmlStreamReader xml(&file);
+    QString context;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("message")) {
+            Message m{context, {}, {}, {}};
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("source")) {
+                    m.source = xml.readElementText();
+                } else if (xml.name() == QLatin1String("translation")) {
+                    m.type = xml.attributes().value(QStringLiteral("type")).toString();
+                    m.translations << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            out.push_back(m);
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
+    return out;
+}
+
+// What is still to do in a translation file: unfinished or empty translations of live texts.
+QStringList missingIn(const std::vector<Message>& messages) {
+    QStringList missing;
+    for (const Message& m : messages) {
+        if (!m.live()) continue;
+        const bool empty = m.translations.isEmpty() || m.translations.front().trimmed().isEmpty();
+        if (m.type == QLatin1String("unfinished") || empty) missing << m.key();
+    }
+    return missing;
+}
+
+QString tsPath(const char* language) {
+    return kTranslations + QStringLiteral("/tovra_%1.ts").arg(QString::fromLatin1(language));
+}
+
+TEST(TranslationsTest, EveryTextIsTranslatedInBothLanguages) {
+    QSet<QString> keys[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(kLanguages[i]);
+        const auto messages = readTs(tsPath(kLanguages[i]));
+        EXPECT_FALSE(messages.empty());
+        const QStringList missing = missingIn(messages);
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1Char('\n')).toStdString();
+        for (const Message& m : messages)
+            if (m.live()) keys[i].insert(m.key());
+    }
+    EXPECT_EQ(keys[0], keys[1]) << "the Turkish and Russian files hold different texts";
+}
+
+// Gathers the texts of today's views into copies of the two files, as scripts/update-translations
+// does: a text added to a view without a translation shows up as unfinished here.
+TEST(TranslationsTest, FilesHoldEveryTextOfTheViews) {
+    const QString lupdate = QStringLiteral(TOVRA_LUPDATE);
+    if (!QFileInfo(lupdate).isExecutable()) {
+        if (qEnvironmentVariable("CI") == QLatin1String("true"))
+            FAIL() << "lupdate missing: " << lupdate.toStdString();
+        GTEST_SKIP() << "lupdate missing (Debian package qt6-l10n-tools): " << lupdate.toStdString();
+    }
+    QTemporaryDir dir;
+    QStringList copies;
+    for (const char* language : kLanguages) {
+        const QString copy = dir.filePath(QStringLiteral("tovra_%1.ts").arg(QString::fromLatin1(language)));
+        ASSERT_TRUE(QFile::copy(tsPath(language), copy));
+        copies << copy;
+    }
+    QProcess process;
+    process.setWorkingDirectory(kSourceDir);
+    process.start(lupdate,
+                  QStringList{QStringLiteral("-silent"), QStringLiteral("-extensions"), QStringLiteral("qml"),
+                              QStringLiteral("-locations"), QStringLiteral("none"),
+                              QStringLiteral("-no-obsolete"), QStringLiteral("-source-language"),
+                              QStringLiteral("en"), QStringLiteral("app"), QStringLiteral("-ts")} +
+                      copies);
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(kLanguages[i]);
+        const QStringList missing = missingIn(readTs(copies[i]));
+        EXPECT_TRUE(missing.isEmpty()) << "run scripts/update-translations and translate:\n"
+                                       << missing.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The texts whose wording is fixed in all three languages, read from the translations compiled
+// into the library.
+TEST(TranslationsTest, CompiledTranslationsHoldTheAgreedTexts) {
+    tovra::test::qtApp();
+    struct Case {
+        const char* context;
+        const char* source;
+        const char* tr;
+        const char* ru;
+    };
+    const Case cases[] = {
+        {"MainShell", "Home", "Ana Sayfa", "Главная"},
+        {"MainShell", "Servers", "Sunucular", "Серверы"},
+        {"MainShell", "Account", "Hesap", "Аккаунт"},
+        {"MainShell", "Settings", "Ayarlar", "Настройки"},
+        {"NotFoundPage", "Page Not Found", "Sayfa Bulunamadı", "Страница не найдена"},
+        {"NotFoundPage", "page not found", "sayfa bulunamadı", "страница не найдена"},
+        {"NotFoundPage", "Home", "Ana Sayfa", "Главная"},
+    };
+    QTranslator turkish;
+    QTranslator russian;
+    ASSERT_TRUE(turkish.load(QStringLiteral(":/i18n/tovra_tr.qm")));
+    ASSERT_TRUE(russian.load(QStringLiteral(":/i18n/tovra_ru.qm")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.context) + " / " + c.source);
+        EXPECT_EQ(turkish.translate(c.context, c.source), QString::fromUtf8(c.tr));
+        EXPECT_EQ(russian.translate(c.context, c.source), QString::fromUtf8(c.ru));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,523 @@
+// The tray host against recording plug-ins, with the real connection and settings controllers;
+// only the tunnel engine is a script.
+
+#include "shell/tray_host.hpp"
+#include "base/one_shot.hpp"
+#include "fake_plugins.hpp"
+#include "l10n/tray_texts.hpp"
+#include "memory_secure_store.hpp"
+#include "platform/plugin_registry.hpp"
+#include "qt_test_app.hpp"
+#include "quick_app.hpp"
+#include "settings/settings_controller.hpp"
+#include "settings/settings_store.hpp"
+#include "shell/app_context.hpp"
+#include "shell/debug_log.hpp"
+
+#include <QCoro/QCoroSignal>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace tovra::app {
+namespace {
+
+using namespace std::chrono_literals;
+using VpnState = ConnectionController::VpnState;
+using Entry = TrayIcon::MenuEntry;
+using test::spinUntil;
+
+// The engine as a script: START and STOP answer at once unless held, and everything asked is logged.
+struct FakeEngine final : TunnelEngine {
+    bool holdStart = false;
+    bool holdStop = false;
+    OneShot startGate;
+    OneShot stopGate;
+    std::vector<std::string> log;
+    std::function<void(const std::string&)> onCall;
+
+    QCoro::Task<bool> waitForService() override { co_return true; }
+    QCoro::Task<void> connect(ServerEntryPtr server) override {
+        record("start " + server->name);
+        emitEvent({EngineState::Connecting, 0, 0});
+        if (holdStart && !startGate.isReleased()) co_await qCoro(&startGate, &OneShot::released);
+        emitEvent({EngineState::Connected, 0, 0});
+    }
+    QCoro::Task<void> disconnect() override {
+        record("stop");
+        emitEvent({EngineState::Disconnecting, 0, 0});
+        if (holdStop && !stopGate.isReleased()) co_await qCoro(&stopGate, &OneShot::released);
+        record("stopped");
+        emitEvent({EngineState::Disconnected, 0, 0});
+    }
+    void traffic(std::int64_t sent, std::int64_t received) {
+        emitEvent({EngineState::Connected, sent, received});
+    }
+
+private:
+    void record(const std::string& call) {
+        log.push_back(call);
+        if (onCall) onCall(call);
+    }
+};
+
+ServerEntryPtr server(const std::string& name) {
+    return std::make_shared<const ServerEntry>(
+        ServerEntry{name, std::nullopt, "vless://u@192.0.2.1:443#x", true});
+}
+
+struct TwoServers final : SubscriptionSource {
+    ServerEntryPtr a = server("Frankfurt 1");
+    ServerEntryPtr b = server("R&D Ω");
+    QCoro::Task<SubscriptionResult> load() override {
+        SubscriptionResult result;
+        result.entries = {a, b};
+        co_return result;
+    }
+};
+
+QStringList labelsOf(const std::vector<Entry>& menu) {
+    QStringList out;
+    for (const auto& e : menu) out << (e.kind == Entry::Kind::Separator ? QStringLiteral("-") : e.label);
+    return out;
+}
+
+// ---- The rules as plain functions ----
+
+TEST(TrayTextsTest, EveryKeyInEveryLanguageAndEnglishForAnythingElse) {
+    struct Case {
+        const char* key;
+        const char* tr;
+        const char* ru;
+        const char* en;
+    };
+    const Case cases[] = {
+        {"connected", "Bağlı", "Подключено", "Connected"},
+        {"disconnected", "Bağlı değil", "Отключено", "Disconnected"},
+        {"connecting", "Bağlanıyor\u2026", "Подключение\u2026", "Connecting\u2026"},
+        {"connect", "Bağlan", "Подключить", "Connect"},
+        {"disconnect", "Bağlantıyı Kes", "Отключить", "Disconnect"},
+        {"show", "Pencereyi Göster", "Показать окно", "Show Window"},
+        {"quit", "Çıkış", "Выход", "Quit"},
+    };
+    for (const Case& c : cases) {
+        const QString key = QString::fromUtf8(c.key);
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(trayText(key, u"tr"), QString::fromUtf8(c.tr));
+        EXPECT_EQ(trayText(key, u"ru"), QString::fromUtf8(c.ru));
+        EXPECT_EQ(trayText(key, u"en"), QString::fromUtf8(c.en));
+        // Codes the table does not have, including near misses, are English.
+        for (const char16_t* other : {u"fr", u"", u"TR", u"tr-TR", u"ru_RU"})
+            EXPECT_EQ(trayText(key, other), QString::fromUtf8(c.en))
+                << QString::fromUtf16(other).toStdString();
+    }
+    // The ellipsis is one character, not three dots.
+    EXPECT_EQ(trayText(u"connecting", u"en").size(), 11);
+    EXPECT_EQ(trayText(u"nonsense", u"tr"), QString());
+}
+
+TEST(TrayMenuTest, EachStateInEachLanguage) {
+    const QString dot = QStringLiteral("\u25CF  ");
+    const QString ring = QStringLiteral("\u25CB  ");
+    struct Case {
+        const char* name;
+        VpnState state;
+        const char* server;
+        const char* language;
+        QStringList labels;
+        QStringList keys;
+    };
+    const QStringList idle = {QStringLiteral("status"), QString(), QStringLiteral("connect"),
+                              QStringLiteral("show"),   QString(), QStringLiteral("quit")};
+    const QStringList withServer = {QStringLiteral("status"),  QStringLiteral("server"), QString(),
+                                    QStringLiteral("connect"), QStringLiteral("show"),   QString(),
+                                    QStringLiteral("quit")};
+    QStringList connectedKeys = withServer;
+    connectedKeys[3] = QStringLiteral("disconnect");
+    const Case cases[] = {
+        {"disconnected, English, no server",
+         VpnState::Disconnected,
+         "",
+         "en",
+         {ring + "Disconnected", "-", "Connect", "Show Window", "-", "Quit"},
+         idle},
+        {"disconnected, Turkish",
+         VpnState::Disconnected,
+         "",
+         "tr",
+         {ring + "Bağlı değil", "-", "Bağlan", "Pencereyi Göster", "-", "Çıkış"},
+         idle},
+        {"connecting, English",
+         VpnState::Connecting,
+         "Frankfurt 1",
+         "en",
+         {ring + "Connecting\u2026", "   Frankfurt 1", "-", "Connect", "Show Window", "-", "Quit"},
+         withServer},
+        {"reconnecting reads as connecting",
+         VpnState::Reconnecting,
+         "",
+         "ru",
+         {ring + "Подключение\u2026", "-", "Подключить", "Показать окно", "-", "Выход"},
+         idle},
+        {"disconnecting reads as connecting",
+         VpnState::Disconnecting,
+         "",
+         "en",
+         {ring + "Connecting\u2026", "-", "Connect", "Show Window", "-", "Quit"},
+         idle},
+        {"connected, English",
+         VpnState::Connected,
+         "Frankfurt 1",
+         "en",
+         {dot + "Connected", "   Frankfurt 1", "-", "Disconnect", "Show Window", "-", "Quit"},
+         connectedKeys},
+        {"connected, Russian",
+         VpnState::Connected,
+         "A",
+         "ru",
+         {dot + "Подключено", "   A", "-", "Отключить", "Показать окно", "-", "Выход"},
+         connectedKeys},
+        {"error reads as disconnected",
+         VpnState::Error,
+         "",
+         "tr",
+         {ring + "Bağlı değil", "-", "Bağlan", "Pencereyi Göster", "-", "Çıkış"},
+         idle},
+        {"an unknown language is English",
+         VpnState::Connected,
+         "",
+         "de",
+         {dot + "Connected", "-", "Disconnect", "Show Window", "-", "Quit"},
+         {"status", "", "disconnect", "show", "", "quit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto menu = trayMenu(c.state, QString::fromUtf8(c.server), QString::fromUtf8(c.language));
+        EXPECT_EQ(labelsOf(menu), c.labels);
+        QStringList keys;
+        for (const auto& e : menu) keys << e.key;
+        EXPECT_EQ(keys, c.keys);
+        // Status, server name and separators cannot be clicked; the actions can.
+        for (const auto& e : menu) {
+            const bool action = e.key == QLatin1String("connect") || e.key == QLatin1String("disconnect") ||
+                                e.key == QLatin1String("show") || e.key == QLatin1String("quit");
+            EXPECT_EQ(e.disabled, !action) << e.label.toStdString();
+            EXPECT_EQ(e.kind == Entry::Kind::Separator, e.key.isEmpty());
+        }
+    }
+    EXPECT_EQ(trayIconFile(VpnState::Connected),
+              QStringLiteral(":/qt/qml/Tovra/assets/images/tray_icon_connected.ico"));
+    for (VpnState s : {VpnState::Disconnected, VpnState::Connecting, VpnState::Reconnecting,
+                       VpnState::Disconnecting, VpnState::Error})
+        EXPECT_EQ(trayIconFile(s), QStringLiteral(":/qt/qml/Tovra/assets/images/tray_icon.ico"));
+}
+
+// ---- The host ----
+
+class TrayHostTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    FakeEngine engine;
+    TwoServers subscriptions;
+    ConnectionController connection{engine, &subscriptions, nullptr};
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<SettingsController> settings;
+    test::FakeTrayIcon tray;
+    test::FakeWindowManager window;
+    std::unique_ptr<TrayHost> host;
+    std::vector<std::string> sequence;  // engine, tray and window calls together, in order
+
+    void SetUp() override {
+        test::quickApp();
+        DebugLog::setFilePath(QString());
+        store = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.json")));
+        settings = std::make_unique<SettingsController>(*store, [] { return QLocale(QLocale::English); });
+        test::run(settings->load());
+        test::run(connection.loadServers());
+        window.visible = true;
+        window.preventClose = true;
+        engine.onCall = [this](const std::string& c) { sequence.push_back("engine " + c); };
+        tray.onCall = [this](const QString& c) { sequence.push_back("tray " + c.toStdString()); };
+        window.onCall = [this](const std::string& c) { sequence.push_back("window " + c); };
+        host = std::make_unique<TrayHost>();
+        host->attach(connection, *settings, &tray, &window);
+    }
+    void TearDown() override {
+        engine.startGate.release();
+        engine.stopGate.release();
+        spinUntil([this] { return !ConnectionController::isBusy(connection.state()); }, 5s);
+        if (host) expectTrayMatchesControllers();
+    }
+
+    QString serverName() const {
+        const auto s = connection.selectedServer();
+        return s ? QString::fromStdString(s->name) : QString();
+    }
+    // What the tray shows is what the controllers hold.
+    void expectTrayMatchesControllers() const {
+        EXPECT_EQ(tray.menu, trayMenu(connection.state(), serverName(), settings->language()));
+        EXPECT_EQ(tray.icon, trayIconFile(connection.state()));
+    }
+    void connectAndWait() {
+        tray.click(QStringLiteral("connect"));
+        ASSERT_TRUE(spinUntil([this] { return connection.state() == VpnState::Connected; }));
+    }
+    std::vector<std::string> windowCallsSince(std::size_t from) const {
+        return {window.log.begin() + static_cast<std::ptrdiff_t>(from), window.log.end()};
+    }
+};
+
+TEST_F(TrayHostTest, FirstBuildRegistersAndShowsTheDisconnectedMenu) {
+    EXPECT_TRUE(tray.listening());
+    EXPECT_TRUE(window.closeListener);
+    EXPECT_EQ(tray.log, QStringList({QStringLiteral("setIcon :/qt/qml/Tovra/assets/images/tray_icon.ico"),
+                                     QStringLiteral("setMenu")}));
+    // Loading the list selected its first server.
+    EXPECT_EQ(tray.labels(),
+              QStringList({QStringLiteral("\u25CB  Disconnected"), QStringLiteral("   Frankfurt 1"),
+                           QStringLiteral("-"), QStringLiteral("Connect"), QStringLiteral("Show Window"),
+                           QStringLiteral("-"), QStringLiteral("Quit")}));
+}
+
+TEST_F(TrayHostTest, ConnectingThenConnectedFromTheMenu) {
+    engine.holdStart = true;
+    tray.click(QStringLiteral("connect"));
+    ASSERT_TRUE(spinUntil([this] { return connection.state() == VpnState::Connecting; }));
+    EXPECT_EQ(tray.menu.front().label, QStringLiteral("\u25CB  Connecting\u2026"));
+    EXPECT_TRUE(tray.labels().contains(QStringLiteral("Connect")));
+    EXPECT_EQ(tray.icon, trayIconFile(VpnState::Disconnected));
+    expectTrayMatchesControllers();
+
+    engine.startGate.release();
+    ASSERT_TRUE(spinUntil([this] { return connection.state() == VpnState::Connected; }));
+    EXPECT_EQ(engine.log, std::vector<std::string>{"start Frankfurt 1"});
+    EXPECT_EQ(tray.labels(),
+              QStringList({QStringLiteral("\u25CF  Connected"), QStringLiteral("   Frankfurt 1"),
+                           QStringLiteral("-"), QStringLiteral("Disconnect"), QStringLiteral("Show Window"),
+                           QStringLiteral("-"), QStringLiteral("Quit")}));
+    EXPECT_EQ(tray.icon, QStringLiteral(":/qt/qml/Tovra/assets/images/tray_icon_connected.ico"));
+
+    tray.click(QStringLiteral("disconnect"));
+    ASSERT_TRUE(spinUntil([this] { return connection.state() == VpnState::Disconnected; }));
+    EXPECT_EQ(engine.log.back(), "stopped");
+    EXPECT_EQ(tray.menu.front().label, QStringLiteral("\u25CB  Disconnected"));
+}
+
+TEST_F(TrayHostTest, RebuildsOnlyWhenStateServerOrLanguageChange) {
+    connectAndWait();
+    const int menus = tray.count(QStringLiteral("setMenu"));
+    int notifications = 0;
+    QObject::connect(&connection, &ConnectionController::changed, [&] { ++notifications; });
+
+    // Traffic every poll: the controller notifies, the tray stays as it is.
+    for (int i = 1; i <= 5; ++i) engine.traffic(1000 * i, 2000 * i);
+    EXPECT_GE(notifications, 5);
+    EXPECT_EQ(connection.sentBytes(), 5000);
+    // A settings change that is not the language.
+    test::run(settings->updateSettings({{QStringLiteral("theme"), QStringLiteral("light")}}));
+    test::run(settings->setLanguage(QStringLiteral("en")));
+    EXPECT_EQ(tray.count(QStringLiteral("setMenu")), menus);
+
+    // The language alone switches the menu, connection untouched.
+    test::run(settings->setLanguage(QStringLiteral("tr")));
+    EXPECT_EQ(tray.count(QStringLiteral("setMenu")), menus + 1);
+    EXPECT_EQ(connection.state(), VpnState::Connected);
+    EXPECT_EQ(tray.menu.front().label, QStringLiteral("\u25CF  Bağlı"));
+    EXPECT_TRUE(tray.labels().contains(QStringLiteral("Bağlantıyı Kes")));
+
+    // Another server (the tunnel moves over): its name shows, an ampersand and all.
+    test::run(connection.selectServer(subscriptions.b));
+    ASSERT_TRUE(spinUntil([this] { return connection.state() == VpnState::Connected; }));
+    EXPECT_EQ(tray.menu.at(1).label, QStringLiteral("   R&D \u03A9"));
+    expectTrayMatchesControllers();
+}
+
+TEST_F(TrayHostTest, ClicksThatMatchNoEntryOfTheCurrentMenuDoNothing) {
+    const auto trayCalls = tray.log.size();
+    // Not in any menu; in the connected menu only; shown but not clickable.
+    for (const char* key : {"bogus", "", "disconnect", "status", "server"})
+        tray.click(QString::fromUtf8(key));
+    test::spinFor(50ms);
+    EXPECT_TRUE(engine.log.empty());
+    EXPECT_TRUE(window.log.empty());
+    EXPECT_EQ(tray.log.size(), trayCalls);
+    EXPECT_EQ(connection.state(), VpnState::Disconnected);
+
+    // While connected, "connect" is the stale entry.
+    connectAndWait();
+    tray.click(QStringLiteral("connect"));
+    test::spinFor(50ms);
+    EXPECT_EQ(engine.log, std::vector<std::string>{"start Frankfurt 1"});
+    EXPECT_EQ(connection.state(), VpnState::Connected);
+}
+
+TEST_F(TrayHostTest, PressesOpenTheMenuAndReleasesDoNothing) {
+    tray.press(TrayIcon::Button::Left);
+    tray.press(TrayIcon::Button::Right);
+    tray.release(TrayIcon::Button::Left);
+    tray.release(TrayIcon::Button::Right);
+    EXPECT_EQ(tray.count(QStringLiteral("popUpMenu")), 2);
+    EXPECT_EQ(tray.log.size(), 4);  // the first build's two calls and the two pop-ups
+    // A pop-up that fails is nobody else's business.
+    tray.failOnPopUpMenu = true;
+    EXPECT_NO_THROW(tray.press(TrayIcon::Button::Left));
+}
+
+TEST_F(TrayHostTest, CloseHidesAndShowBringsTheWindowBackFocused) {
+    EXPECT_FALSE(window.requestClose());
+    EXPECT_FALSE(window.visible);
+    EXPECT_EQ(window.log, std::vector<std::string>{"hide"});
+    EXPECT_FALSE(tray.removed);
+    EXPECT_FALSE(window.destroyed);
+
+    window.minimize();
+    tray.click(QStringLiteral("show"));
+    EXPECT_EQ(windowCallsSince(1), (std::vector<std::string>{"restore", "show", "focus"}));
+    EXPECT_TRUE(window.visible);
+    EXPECT_TRUE(window.focused);
+    EXPECT_FALSE(window.minimized);
+
+    // Not minimised: shown and focused, nothing restored.
+    tray.click(QStringLiteral("show"));
+    EXPECT_EQ(windowCallsSince(4), (std::vector<std::string>{"show", "focus"}));
+    EXPECT_EQ(engine.log, std::vector<std::string>{});
+}
+
+TEST_F(TrayHostTest, ATrayThatFailsKeepsWhatItShowsAndTheRestStillFollows) {
+    tray.failOnSetIcon = true;
+    connectAndWait();
+    // No icon change, but the menu follows the state.
+    EXPECT_EQ(tray.icon, trayIconFile(VpnState::Disconnected));
+    EXPECT_EQ(tray.menu, trayMenu(VpnState::Connected, QStringLiteral("Frankfurt 1"), QStringLiteral("en")));
+
+    tray.failOnSetIcon = false;
+    tray.failOnSetMenu = true;
+    test::run(settings->setLanguage(QStringLiteral("ru")));
+    EXPECT_EQ(tray.menu.front().label, QStringLiteral("\u25CF  Connected"));  // the old menu stays
+    // Clicks come from the menu that is shown.
+    tray.click(QStringLiteral("disconnect"));
+    ASSERT_TRUE(spinUntil([this] { return connection.state() == VpnState::Disconnected; }));
+
+    tray.failOnSetMenu = false;
+    test::run(settings->setLanguage(QStringLiteral("tr")));
+    expectTrayMatchesControllers();
+}
+
+TEST_F(TrayHostTest, QuitWhileConnectedStopsTheTunnelBeforeAnythingGoes) {
+    connectAndWait();
+    engine.holdStop = true;
+    sequence.clear();
+    tray.click(QStringLiteral("quit"));
+    ASSERT_TRUE(spinUntil([this] { return !engine.log.empty() && engine.log.back() == "stop"; }));
+    // While STOP is out: nothing removed, the window still there, and further clicks change nothing.
+    tray.click(QStringLiteral("quit"));
+    tray.click(QStringLiteral("connect"));
+    tray.click(QStringLiteral("show"));
+    test::spinFor(50ms);
+    EXPECT_FALSE(tray.removed);
+    EXPECT_FALSE(window.destroyed);
+    EXPECT_TRUE(window.preventClose);
+
+    engine.stopGate.release();
+    ASSERT_TRUE(spinUntil([this] { return window.destroyed; }));
+    const std::vector<std::string> expected = {
+        // Disconnecting shows at once.
+        "tray setIcon :/qt/qml/Tovra/assets/images/tray_icon.ico",
+        "tray setMenu",
+        "engine stop",
+        "engine stopped",
+        // The disconnected state is shown while the icon is still there.
+        "tray setIcon :/qt/qml/Tovra/assets/images/tray_icon.ico",
+        "tray setMenu",
+        "tray remove",
+        "window setPreventClose false",
+        "window destroy",
+    };
+    EXPECT_EQ(sequence, expected);
+    EXPECT_EQ(std::count(engine.log.begin(), engine.log.end(), "stopped"), 1);
+    EXPECT_EQ(std::count(engine.log.begin(), engine.log.end(), "start Frankfurt 1"), 1);
+
+    // Nothing puts the icon back afterwards.
+    test::run(settings->setLanguage(QStringLiteral("ru")));
+    EXPECT_TRUE(tray.removed);
+    EXPECT_EQ(sequence.size(), expected.size());
+    host.reset();
+}
+
+TEST_F(TrayHostTest, QuitReachesTheWindowsEndWhateverFails) {
+    tray.failOnRemove = true;
+    window.failOnSetPreventClose = true;
+    tray.click(QStringLiteral("quit"));
+    ASSERT_TRUE(spinUntil([this] { return window.destroyed; }));
+    EXPECT_EQ(tray.count(QStringLiteral("remove")), 1);
+    EXPECT_EQ(window.log, (std::vector<std::string>{"setPreventClose false", "destroy"}));
+    host.reset();
+}
+
+TEST_F(TrayHostTest, RemovalUnregistersAndStopsFollowing) {
+    host.reset();
+    EXPECT_FALSE(tray.listening());
+    EXPECT_FALSE(window.closeListener);
+    const auto calls = tray.log.size();
+    test::run(settings->setLanguage(QStringLiteral("tr")));
+    connection.reset();
+    test::run(connection.selectServer(subscriptions.b));
+    EXPECT_EQ(tray.log.size(), calls);
+}
+
+// From QML, as the root view places it: the controllers and plug-ins come from the application
+// context.
+TEST(TrayHostQmlTest, TheRootViewsTrayHostTakesTheContextsControllersAndPlugins) {
+    test::quickApp();
+    DebugLog::setFilePath(QString());
+    QTemporaryDir dir;
+    test::MemorySecureStore secure;
+    AppOptions options;
+    options.settingsPath = dir.filePath(QStringLiteral("settings.json"));
+    options.tokenPath = dir.filePath(QStringLiteral("token"));
+    AppContext context(secure, options);
+    auto tray = std::make_shared<test::FakeTrayIcon>();
+    auto window = std::make_shared<test::FakeWindowManager>();
+    window->preventClose = true;
+    window->visible = true;
+    PluginRegistry plugins;
+    plugins.add<TrayIcon>(PluginRegistry::kTray, tray);
+    plugins.add<WindowManager>(PluginRegistry::kWindow, window);
+    context.setPlugins(&plugins);
+    AppContext::setCurrent(&context);
+
+    {
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import Tovra\nTrayHost {}\n", QUrl());
+        std::unique_ptr<QObject> object(component.create());
+        ASSERT_TRUE(object) << component.errorString().toStdString();
+        EXPECT_EQ(tray->menu, trayMenu(VpnState::Disconnected, QString(), QStringLiteral("en")));
+        EXPECT_TRUE(tray->listening());
+
+        test::run(context.settings().setLanguage(QStringLiteral("ru")));
+        EXPECT_EQ(tray->menu.front().label, QStringLiteral("\u25CB  Отключено"));
+        window->requestClose();
+        EXPECT_FALSE(window->visible);
+    }
+    EXPECT_FALSE(tray->listening());
+    EXPECT_FALSE(window->closeListener);
+    AppContext::setCurrent(nullptr);
+}
+
+}  // namespace
+}  // namespace tovra::app
