@@ -221,6 +221,7 @@ QCoro::Task<void> TrayHost::quitSequence(QPointer<TrayHost> host, ConnectionCont
         guardedStep("switching prevent-close off", [window] { window->setPreventClose(false); });
         guardedStep("destroying the window", [window] { window->destroy(); });
     }
+    co_return;  // g++ 12 warns about a coroutine that ends after a try block without one
 }
 
 }  // namespace tovra::app
