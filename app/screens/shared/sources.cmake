@@ -14,7 +14,10 @@ target_sources(tovra_app PRIVATE
   screens/shared/brand_ring_geometry.cpp screens/shared/brand_ring_geometry.hpp
   screens/shared/brand_ring.cpp screens/shared/brand_ring.hpp
   screens/shared/dot_grid.cpp screens/shared/dot_grid.hpp
-  screens/shared/splash_streaks.cpp screens/shared/splash_streaks.hpp)
+  screens/shared/splash_streaks.cpp screens/shared/splash_streaks.hpp
+  screens/shared/web_address.cpp screens/shared/web_address.hpp
+  screens/shared/links.cpp screens/shared/links.hpp
+  screens/shared/connection_error_text.cpp screens/shared/connection_error_text.hpp)
 qt_target_qml_sources(tovra_app QML_FILES
   screens/SplashScreen.qml
   screens/shared/AppIcon.qml
@@ -25,4 +28,5 @@ qt_target_qml_sources(tovra_app QML_FILES
   screens/shared/CountryFlag.qml
   screens/shared/DiamondBadge.qml
   screens/shared/GradientDivider.qml
-  screens/shared/LoadingDots.qml)
+  screens/shared/LoadingDots.qml
+  screens/shared/MessageBar.qml)

@@ -1,12 +1,14 @@
 // The shared elements' rules, without a window: the formatters, the intro and loading curves, the
 // brand ring's and the app bar's geometry, and the country-code lookup of the flags.
 #include "screens/shared/brand_ring_geometry.hpp"
+#include "screens/shared/connection_error_text.hpp"
 #include "screens/shared/dot_grid.hpp"
 #include "screens/shared/flag_set.hpp"
 #include "screens/shared/formatters.hpp"
 #include "screens/shared/formatters_singleton.hpp"
 #include "screens/shared/iso_country_codes.hpp"
 #include "screens/shared/motion_curves.hpp"
+#include "screens/shared/web_address.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -252,6 +254,60 @@ TEST(FlagFilePath, LooksUpTheCodeInUpperCase) {
         EXPECT_EQ(flagFilePath(c.code, folder.path()), c.german ? german : QString()) << c.code.toStdString();
     EXPECT_EQ(flagFilePath(QStringLiteral("IT"), folder.path()),
               QDir(folder.path()).filePath(QStringLiteral("it.svg")));
+}
+TEST(ConnectionErrorText, FirstMatchingRowInEachLanguage) {
+    struct Case {
+        const char* code;
+        const char* language;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no_server", "en", "No server selected"},
+        {"no_server", "tr", "Sunucu seçilmedi"},
+        {"no_server", "ru", "Сервер не выбран"},
+        {"no_server", "de", "No server selected"},  // any other language is English
+        {"no_server_x", "en", "VPN error"},         // equal rows compare the whole code
+        {"http_503", "en", "Server error"},
+        {"http_", "ru", "Ошибка сервера"},
+        {"network_error: connection refused", "tr", "Ağ hatası"},
+        {"parse_error_json", "en", "Invalid response from server"},
+        {"no_usable_profiles", "en",
+         "Device limit reached. Remove a device from your account on the website to sign in here."},
+        {"empty_subscription", "tr", "Aboneliğiniz bu cihazda aktif değil"},
+        {"subscription_load_failed", "ru", "Не удалось загрузить подписку"},
+        {"xhttp_500", "en", "VPN error"},  // prefixes match at the start only
+        {"", "en", "VPN error"},
+        {"something_new", "ru", "Ошибка VPN"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(connectionErrorText(QString::fromUtf8(c.code), QString::fromUtf8(c.language)),
+                  QString::fromUtf8(c.text))
+            << c.code << " " << c.language;
+}
+
+TEST(WebAddress, OnlyHttpAndHttpsWithAHost) {
+    struct Case {
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"https://tovravpn.com/offer", true},
+        {"http://example.org/a.png?x=1", true},
+        {"HTTPS://EXAMPLE.ORG/", true},
+        {"  https://example.org  ", true},
+        {"file:///etc/passwd", false},
+        {"file://host/share", false},
+        {"javascript:alert(1)", false},
+        {"tovra://open", false},
+        {"ftp://example.org/", false},
+        {"https://", false},
+        {"//example.org/x", false},
+        {"example.org", false},
+        {"", false},
+        {"https://exa mple.org/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(webAddress(QString::fromUtf8(c.text)).has_value(), c.taken) << c.text;
 }
 
 }  // namespace
