@@ -6,6 +6,9 @@ qt_target_qml_sources(tovra_app QML_FILES
   screens/ServersScreen.qml
   screens/AccountScreen.qml
   screens/SettingsScreen.qml)
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/shared/sources.cmake)
-  include(${CMAKE_CURRENT_LIST_DIR}/shared/sources.cmake)
-endif()
+# Each folder holds the parts and rules of its screens.
+foreach(part shared auth home servers account settings)
+  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${part}/sources.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/${part}/sources.cmake)
+  endif()
+endforeach()
