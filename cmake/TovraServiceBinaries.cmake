@@ -1,9 +1,11 @@
 # tovra_uses_private_network(target): `target` takes a private network namespace with the tests'
-# own helper (tests/support/netns.hpp, which needs no GoogleTest). Its library is made on first
+# own helper (tests/support/netns.hpp, which needs no GoogleTest), and may run the real service
+# there (tests/support/service_run.hpp). Its library is made on first
 # use, so benchmarks have it in builds without the tests.
 function(tovra_uses_private_network target)
   if(NOT TARGET tovra_test_netns)
-    add_library(tovra_test_netns STATIC ${PROJECT_SOURCE_DIR}/tests/support/netns.cpp)
+    add_library(tovra_test_netns STATIC ${PROJECT_SOURCE_DIR}/tests/support/netns.cpp
+                                        ${PROJECT_SOURCE_DIR}/tests/support/service_run.cpp)
     target_include_directories(tovra_test_netns PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
     tovra_warnings(tovra_test_netns)
   endif()

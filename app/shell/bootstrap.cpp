@@ -30,16 +30,6 @@ public:
     QCoro::Task<void> remove(QString) override { throw StorageException("no secure storage"); }
 };
 
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 }  // namespace
 
 void applyWindowOptions(WindowManager& window) {
@@ -123,17 +113,23 @@ void Bootstrap::prepareWindow() {
         applyWindowOptions(*window);
         DebugLog::write(QStringLiteral("[bootstrap] window ready"));
     } catch (...) {
-        DebugLog::write(QStringLiteral("[window] setup failed: ") + describe(std::current_exception()));
+        DebugLog::write(QStringLiteral("[window] setup failed: ") + describeError(std::current_exception()));
     }
 }
 
 void Bootstrap::openStorage() {
-    try {
-        QCoro::waitFor(m_context->settingsStore().init());
-    } catch (...) {
-        DebugLog::write(QStringLiteral("[bootstrap] storage.init failed: ") +
-                        describe(std::current_exception()));
-    }
+    // The failure is caught inside the task: QCoro's waitFor does not come back from a task that
+    // ends in an exception.
+    auto init = [](SettingsStore& store) -> QCoro::Task<QString> {
+        try {
+            co_await store.init();
+            co_return QString();
+        } catch (...) {
+            co_return describeError(std::current_exception());
+        }
+    };
+    const QString failure = QCoro::waitFor(init(m_context->settingsStore()));
+    if (!failure.isNull()) DebugLog::write(QStringLiteral("[bootstrap] storage.init failed: ") + failure);
 }
 
 QQuickItem* Bootstrap::createView(const QUrl& url) {

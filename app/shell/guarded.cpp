@@ -5,9 +5,8 @@
 #include <exception>
 
 namespace tovra::app {
-namespace {
 
-QString what(std::exception_ptr error) {
+QString describeError(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -17,11 +16,13 @@ QString what(std::exception_ptr error) {
     }
 }
 
+namespace {
+
 QCoro::Task<void> guard(QCoro::Task<void> task) {
     try {
         co_await std::move(task);
     } catch (...) {
-        DebugLog::write(QStringLiteral("[uncaught] ") + what(std::current_exception()));
+        DebugLog::write(QStringLiteral("[uncaught] ") + describeError(std::current_exception()));
     }
 }
 
@@ -33,7 +34,8 @@ void installUncaughtHandler() {
     installed = true;
     std::set_terminate([] {
         const auto error = std::current_exception();
-        DebugLog::write(QStringLiteral("[uncaught] ") + (error ? what(error) : QStringLiteral("terminate")));
+        DebugLog::write(QStringLiteral("[uncaught] ") +
+                        (error ? describeError(error) : QStringLiteral("terminate")));
         std::abort();
     });
 }

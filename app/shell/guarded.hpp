@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QString>
+
+#include <exception>
 
 namespace tovra::app {
+
+// What an error says of itself: a C++ exception's what(), else "unknown error".
+QString describeError(std::exception_ptr error);
 
 // Logs uncaught errors as "[uncaught] " with what is known of them: a C++ exception that nothing
 // caught ends the process after that line.

@@ -20,23 +20,13 @@ namespace {
 using VpnState = ConnectionController::VpnState;
 using Entry = TrayIcon::MenuEntry;
 
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 // Runs one step; a failure is logged and stops nothing else.
 void guardedStep(const char* what, const std::function<void()>& step) {
     try {
         step();
     } catch (...) {
         DebugLog::write(QStringLiteral("[tray] ") + QLatin1String(what) + QStringLiteral(" failed: ") +
-                        describe(std::current_exception()));
+                        describeError(std::current_exception()));
     }
 }
 
@@ -213,7 +203,7 @@ QCoro::Task<void> TrayHost::quitSequence(QPointer<TrayHost> host, ConnectionCont
         co_await connection->disconnect();
     } catch (...) {
         DebugLog::write(QStringLiteral("[tray] disconnect before quitting failed: ") +
-                        describe(std::current_exception()));
+                        describeError(std::current_exception()));
     }
     if (host) host->m_removed = true;
     if (tray) guardedStep("removing the icon", [tray] { tray->remove(); });

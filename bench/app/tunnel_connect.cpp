@@ -2,9 +2,6 @@
 // stand-in core, against a baseline from the same run: one bare PING exchange, and START→OK and
 // STOP→OK sent straight to the service. Runs as root in a private network namespace of its own, so
 // the service's port and adapter touch nothing on the machine.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -15,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,11 +19,10 @@
 
 #include "netns.hpp"
 #include "profiles/outbound_for_profile.hpp"
+#include "service_run.hpp"
 #include "tunnel/connection_controller.hpp"
 #include "tunnel/service_client.hpp"
 #include "tunnel/vpn_engine.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -76,22 +71,6 @@ void report(const char* name, const std::vector<double>& values) {
                 percentile(values, 0.9));
 }
 
-pid_t startService(const fs::path& root) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::string_view(*e).rfind("ProgramData=", 0) != 0) env.emplace_back(*e);
-    }
-    env.push_back("ProgramData=" + (root / "programdata").string());
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = (root / "bin" / "tovra-vpn-service").string();
-    char* argv[] = {program.data(), nullptr};
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    return pid;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,18 +89,10 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
 
-    char pattern[] = "/tmp/tovra-bench-connect-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return 1;
-    const fs::path root = pattern;
-    fs::create_directories(root / "bin");
-    fs::create_directories(root / "programdata" / "TovraVPN");
-    fs::copy_file(TOVRA_SERVICE_BINARY, root / "bin" / "tovra-vpn-service");
-    fs::copy_file(TOVRA_FAKE_CORE_BINARY, root / "bin" / "sing-box");
-    const fs::path tokenPath = root / "programdata" / "TovraVPN" / "token";
-    std::ofstream(tokenPath) << "0123456789abcdef\n";
-    const pid_t service = startService(root);
+    tovra::test::ServiceRun service(TOVRA_SERVICE_BINARY, TOVRA_FAKE_CORE_BINARY);
+    const fs::path tokenPath = service.tokenPath();
     int status = 1;
-    if (service > 0) {
+    if (service.start()) {
         // The product's own timings throughout.
         const tovra::app::ServiceClient client(QString::fromStdString(tokenPath.string()));
         tovra::app::VpnEngine engine(client);
@@ -189,10 +160,6 @@ int main(int argc, char** argv) {
         } else if (!up) {
             std::fprintf(stderr, "the service never answered PING\n");
         }
-        ::kill(service, SIGTERM);
-        ::waitpid(service, nullptr, 0);
     }
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
     return status;
 }

@@ -102,6 +102,20 @@ TEST_F(BootstrapTest, FailingWindowIsLoggedAndStartUpGoesOn) {
     EXPECT_EQ(b->rootItem()->objectName().toStdString(), "appRoot");
 }
 
+TEST_F(BootstrapTest, FailingStoreIsLoggedAndStartUpGoesOn) {
+    auto o = options();
+    o.app.settingsPath = dir.path();  // a folder: the settings file cannot be read
+    auto b = start(std::move(o));
+
+    const int storeFailed = lineOf(QStringLiteral("[bootstrap] storage.init failed: storage_unavailable"));
+    const int windowReady = lineOf(QStringLiteral("[bootstrap] window ready"));
+    const int created = lineOf(QStringLiteral("[bootstrap] objects created"));
+    ASSERT_GE(storeFailed, 0) << logLines().join('\n').toStdString();
+    EXPECT_LT(windowReady, storeFailed);
+    EXPECT_LT(storeFailed, created);
+    EXPECT_EQ(b->rootItem()->objectName().toStdString(), "appRoot");
+}
+
 TEST_F(BootstrapTest, ViewThatCannotBeBuiltShowsTheFatalErrorView) {
     auto o = options();
     o.rootView = QUrl(QStringLiteral("qrc:/qt/qml/Tovra/shell/NoSuchView.qml"));

@@ -4,6 +4,7 @@
 #include "fake_plugins.hpp"
 #include "netns.hpp"
 #include "qt_test_app.hpp"
+#include "service_run.hpp"
 #include "settings/settings_controller.hpp"
 #include "settings/settings_store.hpp"
 #include "shell/debug_log.hpp"
@@ -11,7 +12,6 @@
 #include "tunnel/vpn_engine.hpp"
 
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,16 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace tovra::app {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using VpnState = ConnectionController::VpnState;
 using test::spinUntil;
@@ -50,53 +46,21 @@ struct OneServer final : SubscriptionSource {
 class TrayQuitTest : public testing::Test {
 protected:
     QTemporaryDir dir;
-    fs::path root;
-    pid_t service = -1;
+    std::unique_ptr<test::ServiceRun> service;
 
     void SetUp() override {
         TOVRA_REQUIRE_NETNS();
         TOVRA_REQUIRE(test::programMissing("the stand-in proxy core", TOVRA_FAKE_CORE_BINARY));
         test::qtApp();
         DebugLog::setFilePath(QString());
-        root = dir.path().toStdString();
-        fs::create_directories(root / "bin");
-        fs::create_directories(root / "programdata" / "TovraVPN");
-        std::ofstream(root / "programdata" / "TovraVPN" / "token") << "0123456789abcdef\n";
-        fs::copy_file(TOVRA_SERVICE_BINARY, root / "bin" / "tovra-vpn-service");
-        fs::copy_file(TOVRA_FAKE_CORE_BINARY, root / "bin" / "sing-box");
+        service = std::make_unique<test::ServiceRun>(TOVRA_SERVICE_BINARY, TOVRA_FAKE_CORE_BINARY);
+        ASSERT_TRUE(service->start());
+    }
+    void TearDown() override { service.reset(); }
 
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::string_view(*e).rfind("ProgramData=", 0) != 0) env.emplace_back(*e);
-        env.push_back("ProgramData=" + (root / "programdata").string());
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = (root / "bin" / "tovra-vpn-service").string();
-        char* argv[] = {program.data(), nullptr};
-        ASSERT_EQ(::posix_spawn(&service, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-    }
-    void TearDown() override {
-        if (service > 0) {
-            ::kill(service, SIGTERM);
-            ::waitpid(service, nullptr, 0);
-        }
-    }
-
-    QString tokenPath() const {
-        return QString::fromStdString((root / "programdata" / "TovraVPN" / "token").string());
-    }
-
-    // The running stand-in core's process id, or -1.
-    pid_t corePid() const {
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            std::error_code ec;
-            if (fs::read_symlink(entry.path() / "exe", ec) == root / "bin" / "sing-box")
-                return static_cast<pid_t>(std::stoi(entry.path().filename().string()));
-        }
-        return -1;
-    }
-    bool serviceRunning() const { return service > 0 && ::waitpid(service, nullptr, WNOHANG) == 0; }
+    QString tokenPath() const { return QString::fromStdString(service->tokenPath().string()); }
+    pid_t corePid() const { return service->corePid(); }
+    bool serviceRunning() const { return service->running(); }
 };
 
 TEST_F(TrayQuitTest, TheServiceHasStoppedTheTunnelBeforeTheWindowGoes) {

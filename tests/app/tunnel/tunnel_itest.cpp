@@ -2,8 +2,6 @@
 // core beside it, inside this test's own network namespace.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -16,10 +14,9 @@
 #include "netns.hpp"
 #include "profiles/outbound_for_profile.hpp"
 #include "qt_test_app.hpp"
+#include "service_run.hpp"
 #include "tunnel/connection_controller.hpp"
 #include "tunnel/vpn_engine.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -55,8 +52,7 @@ struct TwoServers final : tovra::app::SubscriptionSource {
 // in a ProgramData folder of the test's own.
 class TunnelTest : public testing::Test {
 protected:
-    fs::path root;
-    pid_t service = -1;
+    std::unique_ptr<tovra::test::ServiceRun> service;
     TwoServers subscriptions;
     std::unique_ptr<tovra::app::VpnEngine> engine;
     std::unique_ptr<ConnectionController> controller;
@@ -64,15 +60,10 @@ protected:
     void SetUp() override {
         TOVRA_REQUIRE_NETNS();
         tovra::test::qtApp();
-        char pattern[] = "/tmp/tovra-tunnel-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root = pattern;
-        fs::create_directories(root / "bin");
-        fs::create_directories(root / "programdata" / "TovraVPN");
-        std::ofstream(root / "programdata" / "TovraVPN" / "token") << "0123456789abcdef\n";
+        service = std::make_unique<tovra::test::ServiceRun>(TOVRA_SERVICE_BINARY, TOVRA_FAKE_CORE_BINARY);
         const tovra::app::ServiceClient client(
-            QString::fromStdString((root / "programdata" / "TovraVPN" / "token").string()),
-            tovra::app::kServicePort, tovra::app::ServiceClientTimings{kStatusLimit, 30s, 15s, kStatusLimit});
+            QString::fromStdString(service->tokenPath().string()), tovra::app::kServicePort,
+            tovra::app::ServiceClientTimings{kStatusLimit, 30s, 15s, kStatusLimit});
         engine =
             std::make_unique<tovra::app::VpnEngine>(client, tovra::app::VpnEngineTimings{11, 50ms, kPoll});
         controller = std::make_unique<ConnectionController>(*engine, &subscriptions, nullptr);
@@ -82,40 +73,16 @@ protected:
         if (controller && controller->state() != VpnState::Disconnected)
             tovra::test::run(controller->disconnect());
         tovra::test::spinFor(2 * kPoll);
-        if (service > 0) {
-            ::kill(service, SIGTERM);
-            ::waitpid(service, nullptr, 0);
-        }
-        std::error_code ignored;
-        if (!root.empty()) fs::remove_all(root, ignored);
+        service.reset();
     }
 
-    void startService(bool withCore, std::vector<std::string> extraEnv = {}) {
-        fs::copy_file(TOVRA_SERVICE_BINARY, root / "bin" / "tovra-vpn-service");
-        if (withCore) fs::copy_file(TOVRA_FAKE_CORE_BINARY, root / "bin" / "sing-box");
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::string_view(*e).rfind("ProgramData=", 0) != 0) env.emplace_back(*e);
-        }
-        env.push_back("ProgramData=" + (root / "programdata").string());
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::string program = (root / "bin" / "tovra-vpn-service").string();
-        char* argv[] = {program.data(), nullptr};
-        ASSERT_EQ(::posix_spawn(&service, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    // Starts the service, with the stand-in core beside it or without one.
+    void startService(bool withCore, const std::vector<std::string>& extraEnv = {}) {
+        if (!withCore) fs::remove(service->corePath());
+        ASSERT_TRUE(service->start(extraEnv));
     }
 
-    // The running stand-in core's process id, or -1.
-    pid_t corePid() const {
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            std::error_code ec;
-            if (fs::read_symlink(entry.path() / "exe", ec) == root / "bin" / "sing-box")
-                return static_cast<pid_t>(std::stoi(entry.path().filename().string()));
-        }
-        return -1;
-    }
+    pid_t corePid() const { return service->corePid(); }
 
     bool connectAndWait() {
         const bool current = tovra::test::run(controller->connect());
@@ -147,7 +114,7 @@ TEST_F(TunnelTest, ConnectsCountsSwitchesServersAndDisconnects) {
     ASSERT_TRUE(spinUntil([this] { return controller->state() == VpnState::Connected; }, 10000ms));
     EXPECT_GT(controller->connectedSince(), since);
     const std::string config = [this] {
-        std::ifstream in(root / "programdata" / "TovraVPN" / "active.json");
+        std::ifstream in(service->programData() / "TovraVPN" / "active.json");
         return std::string(std::istreambuf_iterator<char>(in), {});
     }();
     EXPECT_NE(config.find("192.0.2.2"), std::string::npos);
