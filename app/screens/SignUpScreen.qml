@@ -1,21 +1,215 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Tovra
 
-// The screen's frame; its content arrives with the screen's own work.
+// Route "/register": full name, e-mail, password and an optional referral code make an account.
 Rectangle {
     id: screen
     objectName: "signUpScreen"
     color: Theme.background
 
-    Text {
-        id: heading
-        anchors.centerIn: parent
-        text: qsTr("Create Account")
-        color: Theme.colors.textPrimary
-        font.family: Theme.fontFamily
-        font.pixelSize: 20
-        font.weight: 600
-        Accessible.role: Accessible.Heading
-        Accessible.name: heading.text
+    property bool obscurePassword: true
+    property bool showReferralField: false   // once revealed, stays
+    readonly property bool busy: AuthController.busy
+
+    function submit(): void {
+        if (screen.busy)
+            return;
+        nameField.errorKey = AuthRules.fullNameError(nameField.text);
+        emailField.errorKey = AuthRules.emailError(emailField.text);
+        passwordField.errorKey = AuthRules.signUpPasswordError(passwordField.text);
+        if (nameField.errorKey.length > 0 || emailField.errorKey.length > 0 || passwordField.errorKey.length > 0)
+            return;
+        requests.signUp(nameField.text, emailField.text, passwordField.text, screen.showReferralField,
+                        referralField.text);
+    }
+
+    AuthRequest {
+        id: requests
+        onSignedUp: AppRouter.navigateTo("/home")
+        onSignUpFailed: errorDialog.showErrorDialog(
+                            qsTr("Sign-up failed"),
+                            AuthController.errorText(UiLanguage.code, AuthController.lastErrorCode,
+                                                     qsTr("Registration failed.")),
+                            qsTr("OK"))
+    }
+
+    Item {
+        id: content
+        objectName: "content"
+        anchors.fill: parent
+
+        NumberAnimation on opacity {
+            from: 0
+            to: 1
+            duration: 800
+            easing.type: Easing.Bezier
+            easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+        }
+
+        Flickable {
+            id: scroller
+            anchors.fill: parent
+            contentWidth: scroller.width
+            contentHeight: Math.max(scroller.height, form.implicitHeight + 96)
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: form
+                x: 28
+                width: scroller.width - 56
+                y: Math.max(48, (scroller.contentHeight - form.implicitHeight) / 2)
+                spacing: 0
+
+                BrandLogo {
+                    Layout.alignment: Qt.AlignHCenter
+                    size: 92
+                }
+
+                Text {
+                    id: heading
+                    objectName: "heading"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: qsTr("Create Account")
+                    color: Theme.colors.textPrimary
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 20
+                    font.weight: 600
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: heading.text
+                }
+
+                AuthField {
+                    id: nameField
+                    objectName: "nameField"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 24
+                    label: qsTr("Full Name")
+                    iconName: "person"
+                    inputMethodHints: Qt.ImhNone  // Qt has no hints for names or capitalised words
+                    enabled: !screen.busy
+                    onAccepted: emailField.input.forceActiveFocus()
+                }
+
+                AuthField {
+                    id: emailField
+                    objectName: "emailField"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    label: qsTr("Your email address")
+                    iconName: "mail"
+                    inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                    enabled: !screen.busy
+                    onAccepted: passwordField.input.forceActiveFocus()
+                }
+
+                AuthField {
+                    id: passwordField
+                    objectName: "passwordField"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    label: qsTr("Password")
+                    iconName: "lock"
+                    secret: true
+                    obscured: screen.obscurePassword
+                    enabled: !screen.busy
+                    onToggleObscured: screen.obscurePassword = !screen.obscurePassword
+                    onAccepted: screen.submit()
+                }
+
+                // The referral link, and in its place once tapped the referral field; the height
+                // follows smoothly.
+                Item {
+                    id: referralArea
+                    objectName: "referralArea"
+                    property real openHeight: screen.showReferralField ? referralField.implicitHeight
+                                                                       : referralLink.implicitHeight + 4
+                    Layout.fillWidth: true
+                    Layout.topMargin: 12
+                    Layout.preferredHeight: referralArea.openHeight
+                    clip: true
+
+                    Behavior on openHeight {
+                        NumberAnimation {
+                            duration: 220
+                            easing.type: Easing.Bezier
+                            easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+                        }
+                    }
+
+                    LinkButton {
+                        id: referralLink
+                        objectName: "referralLink"
+                        visible: !screen.showReferralField
+                        text: qsTr("Have a referral code?")
+                        iconName: "redeem"
+                        color: Theme.accent
+                        enabled: !screen.busy
+                        onClicked: {
+                            screen.showReferralField = true;
+                            referralField.input.forceActiveFocus();
+                        }
+                    }
+
+                    AuthField {
+                        id: referralField
+                        objectName: "referralField"
+                        width: referralArea.width
+                        visible: screen.showReferralField
+                        label: qsTr("Referral code")
+                        iconName: "redeem"
+                        inputMethodHints: Qt.ImhPreferUppercase
+                        enabled: !screen.busy
+                    }
+                }
+
+                SubmitButton {
+                    id: submit
+                    objectName: "submitButton"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    busy: screen.busy
+                    enabled: !screen.busy
+                    text: qsTr("Create Account")
+                    onClicked: screen.submit()
+                }
+
+                Row {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 18
+                    Text {
+                        id: haveAccount
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Already have an account? ")
+                        color: Theme.colors.textSecondary
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: haveAccount.text
+                    }
+                    LinkButton {
+                        id: signIn
+                        objectName: "signInLink"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Sign In")
+                        color: Theme.accent
+                        weight: Font.DemiBold
+                        enabled: !screen.busy
+                        onClicked: AppRouter.navigateTo("/login")
+                    }
+                }
+            }
+        }
+    }
+
+    ErrorDialog {
+        id: errorDialog
     }
 }

@@ -9,6 +9,48 @@
     </message>
 </context>
 <context>
+    <name>AuthField</name>
+    <message>
+        <source>Show password</source>
+        <translation>Показать пароль</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>Скрыть пароль</translation>
+    </message>
+</context>
+<context>
+    <name>AuthMessages</name>
+    <message>
+        <source>Email is required</source>
+        <translation>Введите адрес электронной почты</translation>
+    </message>
+    <message>
+        <source>Enter a valid email address</source>
+        <translation>Введите корректный адрес электронной почты</translation>
+    </message>
+    <message>
+        <source>Password is required</source>
+        <translation>Введите пароль</translation>
+    </message>
+    <message>
+        <source>At least 6 characters</source>
+        <translation>Минимум 6 символов</translation>
+    </message>
+    <message>
+        <source>At least 8 characters, incl. upper, lower, and a digit</source>
+        <translation>Минимум 8 символов, включая заглавные и строчные буквы, а также цифру</translation>
+    </message>
+    <message>
+        <source>Full name is required</source>
+        <translation>Введите полное имя</translation>
+    </message>
+    <message>
+        <source>Enter at least 2 characters</source>
+        <translation>Введите не менее 2 символов</translation>
+    </message>
+</context>
+<context>
     <name>BrandLogo</name>
     <message>
         <source>TovraVPN</source>
@@ -16,10 +58,24 @@
     </message>
 </context>
 <context>
+    <name>ErrorDialog</name>
+    <message>
+        <source>Dismiss</source>
+        <translation>Закрыть</translation>
+    </message>
+</context>
+<context>
     <name>HomeScreen</name>
     <message>
         <source>Home</source>
         <translation>Главная</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageMenu</name>
+    <message>
+        <source>Language: %1</source>
+        <translation>Язык: %1</translation>
     </message>
 </context>
 <context>
@@ -83,12 +139,100 @@
         <source>Sign In</source>
         <translation>Войти</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t open the link.</source>
+        <translation>Не удалось открыть ссылку.</translation>
+    </message>
+    <message>
+        <source>Sign-in failed</source>
+        <translation>Ошибка входа</translation>
+    </message>
+    <message>
+        <source>Sign in failed.</source>
+        <translation>Не удалось войти.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Понятно</translation>
+    </message>
+    <message>
+        <source>Connect to the secure internet</source>
+        <translation>Подключение к безопасному интернету</translation>
+    </message>
+    <message>
+        <source>Your email address</source>
+        <translation>Ваш адрес электронной почты</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Пароль</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>Код подтверждения</translation>
+    </message>
+    <message>
+        <source>Forgot Password</source>
+        <translation>Забыли пароль?</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Подтвердить</translation>
+    </message>
+    <message>
+        <source>Don&apos;t have an account? </source>
+        <translation>Нет аккаунта? </translation>
+    </message>
+    <message>
+        <source>Create Account</source>
+        <translation>Создать аккаунт</translation>
+    </message>
 </context>
 <context>
     <name>SignUpScreen</name>
     <message>
         <source>Create Account</source>
         <translation>Создать аккаунт</translation>
+    </message>
+    <message>
+        <source>Sign-up failed</source>
+        <translation>Ошибка регистрации</translation>
+    </message>
+    <message>
+        <source>Registration failed.</source>
+        <translation>Не удалось зарегистрироваться.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Понятно</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>Полное имя</translation>
+    </message>
+    <message>
+        <source>Your email address</source>
+        <translation>Ваш адрес электронной почты</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Пароль</translation>
+    </message>
+    <message>
+        <source>Have a referral code?</source>
+        <translation>Есть реферальный код?</translation>
+    </message>
+    <message>
+        <source>Referral code</source>
+        <translation>Реферальный код</translation>
+    </message>
+    <message>
+        <source>Already have an account? </source>
+        <translation>Уже есть аккаунт? </translation>
+    </message>
+    <message>
+        <source>Sign In</source>
+        <translation>Войти</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,48 @@
     </message>
 </context>
 <context>
+    <name>AuthField</name>
+    <message>
+        <source>Show password</source>
+        <translation>Şifreyi göster</translation>
+    </message>
+    <message>
+        <source>Hide password</source>
+        <translation>Şifreyi gizle</translation>
+    </message>
+</context>
+<context>
+    <name>AuthMessages</name>
+    <message>
+        <source>Email is required</source>
+        <translation>E-posta gerekli</translation>
+    </message>
+    <message>
+        <source>Enter a valid email address</source>
+        <translation>Geçerli bir e-posta girin</translation>
+    </message>
+    <message>
+        <source>Password is required</source>
+        <translation>Şifre gerekli</translation>
+    </message>
+    <message>
+        <source>At least 6 characters</source>
+        <translation>En az 6 karakter</translation>
+    </message>
+    <message>
+        <source>At least 8 characters, incl. upper, lower, and a digit</source>
+        <translation>En az 8 karakter; büyük harf, küçük harf ve rakam içermeli</translation>
+    </message>
+    <message>
+        <source>Full name is required</source>
+        <translation>Ad Soyad gerekli</translation>
+    </message>
+    <message>
+        <source>Enter at least 2 characters</source>
+        <translation>En az 2 karakter girin</translation>
+    </message>
+</context>
+<context>
     <name>BrandLogo</name>
     <message>
         <source>TovraVPN</source>
@@ -16,10 +58,24 @@
     </message>
 </context>
 <context>
+    <name>ErrorDialog</name>
+    <message>
+        <source>Dismiss</source>
+        <translation>Kapat</translation>
+    </message>
+</context>
+<context>
     <name>HomeScreen</name>
     <message>
         <source>Home</source>
         <translation>Ana Sayfa</translation>
+    </message>
+</context>
+<context>
+    <name>LanguageMenu</name>
+    <message>
+        <source>Language: %1</source>
+        <translation>Dil: %1</translation>
     </message>
 </context>
 <context>
@@ -83,12 +139,100 @@
         <source>Sign In</source>
         <translation>Giriş Yap</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t open the link.</source>
+        <translation>Bağlantı açılamadı.</translation>
+    </message>
+    <message>
+        <source>Sign-in failed</source>
+        <translation>Giriş başarısız</translation>
+    </message>
+    <message>
+        <source>Sign in failed.</source>
+        <translation>Giriş başarısız.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Tamam</translation>
+    </message>
+    <message>
+        <source>Connect to the secure internet</source>
+        <translation>Güvenli internete bağlanın</translation>
+    </message>
+    <message>
+        <source>Your email address</source>
+        <translation>E-posta adresiniz</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Şifre</translation>
+    </message>
+    <message>
+        <source>Verification code</source>
+        <translation>Doğrulama kodu</translation>
+    </message>
+    <message>
+        <source>Forgot Password</source>
+        <translation>Şifremi Unuttum</translation>
+    </message>
+    <message>
+        <source>Verify</source>
+        <translation>Doğrula</translation>
+    </message>
+    <message>
+        <source>Don&apos;t have an account? </source>
+        <translation>Hesabınız yok mu? </translation>
+    </message>
+    <message>
+        <source>Create Account</source>
+        <translation>Hesap Oluştur</translation>
+    </message>
 </context>
 <context>
     <name>SignUpScreen</name>
     <message>
         <source>Create Account</source>
         <translation>Hesap Oluştur</translation>
+    </message>
+    <message>
+        <source>Sign-up failed</source>
+        <translation>Kayıt başarısız</translation>
+    </message>
+    <message>
+        <source>Registration failed.</source>
+        <translation>Kayıt başarısız.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Tamam</translation>
+    </message>
+    <message>
+        <source>Full Name</source>
+        <translation>Ad Soyad</translation>
+    </message>
+    <message>
+        <source>Your email address</source>
+        <translation>E-posta adresiniz</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Şifre</translation>
+    </message>
+    <message>
+        <source>Have a referral code?</source>
+        <translation>Referans kodunuz var mı?</translation>
+    </message>
+    <message>
+        <source>Referral code</source>
+        <translation>Referans kodu</translation>
+    </message>
+    <message>
+        <source>Already have an account? </source>
+        <translation>Zaten bir hesabınız var mı? </translation>
+    </message>
+    <message>
+        <source>Sign In</source>
+        <translation>Giriş Yap</translation>
     </message>
 </context>
 <context>

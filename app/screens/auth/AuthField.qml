@@ -1,0 +1,128 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Tovra
+
+// One filled input of the sign-in and sign-up forms: its label, a leading icon, the message of
+// its validator under it. With `secret`, the text shows as dots while `obscured` holds and a
+// trailing eye button asks to toggle it.
+ColumnLayout {
+    id: field
+
+    property string label
+    property string iconName
+    property string errorKey             // a validator's key (AuthRules); empty: no message
+    property bool secret: false
+    property bool obscured: true
+    property alias text: input.text
+    property alias input: input
+    property alias validator: input.validator
+    property alias maximumLength: input.maximumLength
+    property alias inputMethodHints: input.inputMethodHints
+    readonly property string errorText: messages.text(field.errorKey)
+
+    signal accepted()
+    signal toggleObscured()
+
+    spacing: 6
+
+    AuthMessages {
+        id: messages
+    }
+
+    Text {
+        id: caption
+        text: field.label
+        color: Theme.inputLabel
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        font.weight: Font.Medium
+        Accessible.ignored: true
+    }
+
+    TextField {
+        id: input
+        objectName: "input"
+        Layout.fillWidth: true
+        implicitHeight: 52
+        leftPadding: 48
+        rightPadding: field.secret ? 48 : 16
+        verticalAlignment: TextInput.AlignVCenter
+        color: input.enabled ? Theme.colors.textPrimary : Theme.colors.textSecondary
+        selectionColor: Theme.accent
+        selectedTextColor: Theme.onAccent
+        placeholderTextColor: Theme.hint
+        font.family: Theme.fontFamily
+        font.pixelSize: 15
+        echoMode: field.secret && field.obscured ? TextInput.Password : TextInput.Normal
+        passwordCharacter: "\u2022"
+        Accessible.name: field.label
+        Accessible.description: field.errorText
+        onAccepted: field.accepted()
+
+        background: Rectangle {
+            radius: 14
+            color: Theme.inputFill
+            border.width: input.activeFocus || field.errorText.length > 0 ? 1.4 : 1
+            border.color: field.errorText.length > 0 ? Theme.error
+                        : input.activeFocus ? Theme.accent : Theme.colors.border
+            opacity: input.enabled ? 1 : 0.7
+        }
+
+        AppIcon {
+            id: leading
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            name: field.iconName
+            size: 20
+            color: input.activeFocus ? Theme.accent : Theme.fieldIcon
+        }
+
+        ToolButton {
+            id: eye
+            objectName: "eyeToggle"
+            visible: field.secret
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            width: 44
+            height: 44
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: field.obscured ? qsTr("Show password") : qsTr("Hide password")
+            background: Rectangle {
+                radius: 22
+                color: eye.visualFocus ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18) : "transparent"
+            }
+            contentItem: Item {
+                AppIcon {
+                    anchors.centerIn: parent
+                    // Crossed out while the text is hidden, open while it shows.
+                    name: field.obscured ? "visibility_off" : "visibility"
+                    size: 20
+                    color: Theme.fieldIcon
+                }
+            }
+            onClicked: field.toggleObscured()
+            Keys.onReturnPressed: field.toggleObscured()
+            Keys.onEnterPressed: field.toggleObscured()
+        }
+    }
+
+    Text {
+        id: message
+        objectName: "fieldError"
+        Layout.fillWidth: true
+        Layout.leftMargin: 4
+        visible: field.errorText.length > 0
+        text: field.errorText
+        color: Theme.error
+        wrapMode: Text.Wrap
+        font.family: Theme.fontFamily
+        font.pixelSize: 12
+        Accessible.role: Accessible.StaticText
+        Accessible.name: message.text
+    }
+}
