@@ -63,7 +63,8 @@ public:
     qint64 sentBytes() const { return m_sentBytes; }
     qint64 receivedBytes() const { return m_receivedBytes; }
     QDateTime connectedSince() const { return m_connectedSince; }  // invalid: none
-    // Grows with every connect, disconnect and reset: work started under an older value is moot.
+    // Grows with every connect, disconnect and watchdog expiry: work started under an older value
+    // is moot. reset does not raise it.
     std::uint64_t attempt() const { return m_attempt; }
     ServerEntryPtr selectedServer() const { return m_selectedServer; }  // null: the automatic server
     const std::vector<ServerEntryPtr>& servers() const { return m_servers; }
