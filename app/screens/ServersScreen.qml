@@ -1,21 +1,218 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Tovra
 
-// The screen's frame; its content arrives with the screen's own work.
+// The second tab: the subscription's servers under a search field. A tap on a server selects it
+// and returns to the home tab. The list, its filtering and what shows instead of an empty list
+// are the ServerListModel's; this view only lays them out.
 Rectangle {
     id: screen
     objectName: "serversScreen"
     color: Theme.background
 
-    Text {
-        id: heading
-        anchors.centerIn: parent
-        text: qsTr("Servers")
-        color: Theme.colors.textPrimary
-        font.family: Theme.fontFamily
-        font.pixelSize: 20
-        font.weight: 600
-        Accessible.role: Accessible.Heading
-        Accessible.name: heading.text
+    // The controller whose servers are shown; the application's own unless one is given.
+    property alias controller: serverList.controller
+    readonly property string listHeading: qsTr("All Servers (%1)").arg(serverList.count)
+
+    ServerListModel {
+        id: serverList
+        objectName: "serverList"
+        query: search.text
+    }
+
+    // A new screen reloads the list once it has been shown, without waiting for the result.
+    AfterFirstFrame {
+        id: firstFrame
+        onDrawn: serverList.load()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        BrandAppBar {
+            id: appBar
+            Layout.fillWidth: true
+            title: qsTr("Servers")
+        }
+
+        Item {
+            id: searchBox
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 16
+            Layout.bottomMargin: 8
+            implicitHeight: search.implicitHeight
+
+            TextField {
+                id: search
+                objectName: "searchField"
+                anchors.fill: parent
+                leftPadding: 16 + 20 + 12
+                rightPadding: serverList.searching ? clear.width + 8 : 16
+                topPadding: 15
+                bottomPadding: 15
+                placeholderText: qsTr("Search by country or city...")
+                placeholderTextColor: Theme.hint
+                color: Theme.colors.textPrimary
+                selectionColor: Theme.accent
+                selectedTextColor: Theme.onAccent
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                inputMethodHints: Qt.ImhNoPredictiveText
+                Accessible.role: Accessible.EditableText
+                Accessible.name: qsTr("Search by country or city...")
+
+                background: Rectangle {
+                    color: Theme.inputFill
+                    radius: 12
+                    border.width: search.activeFocus ? 1.4 : 1
+                    border.color: search.activeFocus ? Theme.accent : Theme.colors.border
+                }
+
+                AppIcon {
+                    id: searchIcon
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "search"
+                    size: 20
+                    color: Theme.fieldIcon
+                }
+            }
+
+            ToolButton {
+                id: clear
+                objectName: "clearSearch"
+                anchors.right: parent.right
+                anchors.rightMargin: 4
+                anchors.verticalCenter: parent.verticalCenter
+                width: 40
+                height: 40
+                visible: serverList.searching
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: qsTr("Clear search")
+                Keys.onReturnPressed: clear.clicked()
+                Keys.onEnterPressed: clear.clicked()
+                onClicked: {
+                    search.clear();
+                    search.forceActiveFocus();
+                }
+
+                contentItem: Item {
+                    AppIcon {
+                        anchors.centerIn: parent
+                        name: "close"
+                        size: 20
+                        color: Theme.fieldIcon
+                    }
+                }
+                background: Rectangle {
+                    radius: 20
+                    color: clear.down ? Theme.colors.surfaceRaised : "transparent"
+                    border.width: clear.visualFocus ? 2 : 0
+                    border.color: Theme.accent
+                }
+            }
+        }
+
+        Item {
+            id: listArea
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Text {
+                id: emptyText
+                objectName: "emptyText"
+                anchors.fill: parent
+                anchors.margins: 32
+                visible: serverList.emptyText !== ServerListModel.NotEmpty
+                text: serverList.emptyText === ServerListModel.NoResults
+                      ? qsTr("No results found")
+                      : serverList.emptyText === ServerListModel.ErrorText
+                        ? ConnectionErrors.text(serverList.errorCode, UiLanguage.code)
+                        : qsTr("Loading servers...")
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                font: Theme.body
+                color: Theme.bodyColor
+                Accessible.role: Accessible.StaticText
+                Accessible.name: emptyText.text
+            }
+
+            ListView {
+                id: list
+                objectName: "serverListView"
+                anchors.fill: parent
+                visible: serverList.count > 0
+                clip: true
+                model: serverList
+                reuseItems: true
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                // Tab into the list lands on its first tile.
+                onActiveFocusChanged: if (list.activeFocus && list.currentIndex < 0 && list.count > 0) list.currentIndex = 0
+                boundsBehavior: Flickable.StopAtBounds
+                Accessible.role: Accessible.List
+                Accessible.name: screen.listHeading
+                // Keyboard moves keep the current tile in view.
+                onCurrentIndexChanged: list.positionViewAtIndex(list.currentIndex, ListView.Contain)
+
+                // The header scrolls with the tiles: it sits in the room the top margin makes above
+                // the first one. (A `header` component cannot be made from a bound file in Qt 6.4.)
+                topMargin: heading.height
+
+                Item {
+                    id: heading
+                    // A ListView keeps its declared children for itself; the content scrolls.
+                    parent: list.contentItem
+                    y: -heading.height
+                    width: list.width
+                    height: headingText.implicitHeight + 24
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: headingText.text
+
+                    Text {
+                        id: headingText
+                        objectName: "listHeader"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: 20
+                        anchors.rightMargin: 20
+                        anchors.top: parent.top
+                        anchors.topMargin: 16
+                        text: screen.listHeading
+                        color: Theme.colors.textMuted
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                        font.letterSpacing: 0.5
+                        Accessible.ignored: true
+                    }
+                }
+
+                delegate: ServerTile {
+                    id: tile
+                    required property int index
+                    width: list.width
+                    divider: tile.index > 0
+                    onPicked: {
+                        serverList.select(tile.index);
+                        AppRouter.navigateTo("/home");
+                    }
+                }
+
+                ScrollBar.vertical: ScrollBar {
+                    id: scrollBar
+                    policy: ScrollBar.AsNeeded
+                }
+            }
+        }
     }
 }

@@ -120,10 +120,37 @@
     </message>
 </context>
 <context>
+    <name>ServerTile</name>
+    <message>
+        <source>%1, selected</source>
+        <translation>%1, выбран</translation>
+    </message>
+</context>
+<context>
     <name>ServersScreen</name>
     <message>
         <source>Servers</source>
         <translation>Серверы</translation>
+    </message>
+    <message>
+        <source>All Servers (%1)</source>
+        <translation>Все серверы (%1)</translation>
+    </message>
+    <message>
+        <source>Search by country or city...</source>
+        <translation>Поиск по стране или городу...</translation>
+    </message>
+    <message>
+        <source>Clear search</source>
+        <translation>Очистить поиск</translation>
+    </message>
+    <message>
+        <source>No results found</source>
+        <translation>Ничего не найдено</translation>
+    </message>
+    <message>
+        <source>Loading servers...</source>
+        <translation>Загрузка серверов...</translation>
     </message>
 </context>
 <context>

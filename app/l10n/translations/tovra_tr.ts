@@ -120,10 +120,37 @@
     </message>
 </context>
 <context>
+    <name>ServerTile</name>
+    <message>
+        <source>%1, selected</source>
+        <translation>%1, seçili</translation>
+    </message>
+</context>
+<context>
     <name>ServersScreen</name>
     <message>
         <source>Servers</source>
         <translation>Sunucular</translation>
+    </message>
+    <message>
+        <source>All Servers (%1)</source>
+        <translation>Tüm Sunucular (%1)</translation>
+    </message>
+    <message>
+        <source>Search by country or city...</source>
+        <translation>Ülke veya şehir ara...</translation>
+    </message>
+    <message>
+        <source>Clear search</source>
+        <translation>Aramayı temizle</translation>
+    </message>
+    <message>
+        <source>No results found</source>
+        <translation>Sonuç bulunamadı</translation>
+    </message>
+    <message>
+        <source>Loading servers...</source>
+        <translation>Sunucular yükleniyor...</translation>
     </message>
 </context>
 <context>
