@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>AnnouncementCard</name>
+    <message>
+        <source>Announcement</source>
+        <translation>Объявление</translation>
+    </message>
+</context>
+<context>
     <name>BrandLogo</name>
     <message>
         <source>TovraVPN</source>
@@ -18,8 +25,24 @@
 <context>
     <name>HomeScreen</name>
     <message>
-        <source>Home</source>
-        <translation>Главная</translation>
+        <source>TovraVPN</source>
+        <translation>TovraVPN</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>Уведомления</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Отправлено</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Получено</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Длительность</translation>
     </message>
 </context>
 <context>
@@ -64,6 +87,17 @@
     </message>
 </context>
 <context>
+    <name>ServerCard</name>
+    <message>
+        <source>Connected</source>
+        <translation>Подключено</translation>
+    </message>
+    <message>
+        <source>Connect to the fastest server</source>
+        <translation>Подключиться к самому быстрому серверу</translation>
+    </message>
+</context>
+<context>
     <name>ServersScreen</name>
     <message>
         <source>Servers</source>
@@ -96,6 +130,13 @@
     <message>
         <source>TovraVPN</source>
         <translation>TovraVPN</translation>
+    </message>
+</context>
+<context>
+    <name>StatusCard</name>
+    <message>
+        <source>Server</source>
+        <translation>Сервер</translation>
     </message>
 </context>
 </TS>
