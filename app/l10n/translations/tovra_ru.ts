@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>AnnouncementCard</name>
+    <message>
+        <source>Announcement</source>
+        <translation>Объявление</translation>
+    </message>
+</context>
+<context>
     <name>AuthField</name>
     <message>
         <source>Show password</source>
@@ -67,8 +74,24 @@
 <context>
     <name>HomeScreen</name>
     <message>
-        <source>Home</source>
-        <translation>Главная</translation>
+        <source>TovraVPN</source>
+        <translation>TovraVPN</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>Уведомления</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Отправлено</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>Получено</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Длительность</translation>
     </message>
 </context>
 <context>
@@ -117,6 +140,17 @@
     <message>
         <source>Home</source>
         <translation>Главная</translation>
+    </message>
+</context>
+<context>
+    <name>ServerCard</name>
+    <message>
+        <source>Connected</source>
+        <translation>Подключено</translation>
+    </message>
+    <message>
+        <source>Connect to the fastest server</source>
+        <translation>Подключиться к самому быстрому серверу</translation>
     </message>
 </context>
 <context>
@@ -267,6 +301,13 @@
     <message>
         <source>TovraVPN</source>
         <translation>TovraVPN</translation>
+    </message>
+</context>
+<context>
+    <name>StatusCard</name>
+    <message>
+        <source>Server</source>
+        <translation>Сервер</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,13 @@
     </message>
 </context>
 <context>
+    <name>AnnouncementCard</name>
+    <message>
+        <source>Announcement</source>
+        <translation>Duyuru</translation>
+    </message>
+</context>
+<context>
     <name>AuthField</name>
     <message>
         <source>Show password</source>
@@ -67,8 +74,24 @@
 <context>
     <name>HomeScreen</name>
     <message>
-        <source>Home</source>
-        <translation>Ana Sayfa</translation>
+        <source>TovraVPN</source>
+        <translation>TovraVPN</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>Bildirimler</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Yükleme</translation>
+    </message>
+    <message>
+        <source>Download</source>
+        <translation>İndirme</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>Süre</translation>
     </message>
 </context>
 <context>
@@ -117,6 +140,17 @@
     <message>
         <source>Home</source>
         <translation>Ana Sayfa</translation>
+    </message>
+</context>
+<context>
+    <name>ServerCard</name>
+    <message>
+        <source>Connected</source>
+        <translation>Bağlı</translation>
+    </message>
+    <message>
+        <source>Connect to the fastest server</source>
+        <translation>En hızlı sunucuya bağlan</translation>
     </message>
 </context>
 <context>
@@ -267,6 +301,13 @@
     <message>
         <source>TovraVPN</source>
         <translation>TovraVPN</translation>
+    </message>
+</context>
+<context>
+    <name>StatusCard</name>
+    <message>
+        <source>Server</source>
+        <translation>Sunucu</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,48 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Tovra
+
+// The connection's error as one text beside a warning icon, on a faint red box.
+Rectangle {
+    id: banner
+
+    property string text
+    readonly property color tone: "#F0616D"
+
+    implicitHeight: row.implicitHeight + 24
+    color: Qt.rgba(banner.tone.r, banner.tone.g, banner.tone.b, 0.10)
+    border.width: 1
+    border.color: Qt.rgba(banner.tone.r, banner.tone.g, banner.tone.b, 0.30)
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: banner.text
+
+    RowLayout {
+        id: row
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 14
+        anchors.rightMargin: 14
+        spacing: 10
+
+        AppIcon {
+            id: icon
+            Layout.alignment: Qt.AlignTop
+            name: "warning"
+            size: 20
+            color: banner.tone
+        }
+        Text {
+            id: message
+            objectName: "errorText"
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            text: banner.text
+            wrapMode: Text.Wrap
+            color: banner.tone
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+        }
+    }
+}

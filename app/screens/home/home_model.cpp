@@ -1,0 +1,193 @@
+#include "screens/home/home_model.hpp"
+
+#include "backend/announcement.hpp"
+#include "catalogue/country_codes.hpp"
+#include "catalogue/server_catalogue.hpp"
+#include "shell/app_context.hpp"
+#include "shell/guarded.hpp"
+
+#include <QQuickWindow>
+
+#include <algorithm>
+
+namespace tovra::app {
+namespace {
+
+HomeModel::Clock& clock() {
+    static HomeModel::Clock current;
+    return current;
+}
+
+QDateTime now() {
+    return clock() ? clock()() : QDateTime::currentDateTimeUtc();
+}
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString orEmpty(const std::optional<QString>& text) {
+    return text.value_or(QString());
+}
+
+}  // namespace
+
+HomeModel::HomeModel(QQuickItem* parent) : QQuickItem(parent) {
+    connect(this, &QQuickItem::windowChanged, this, &HomeModel::watchWindow);
+}
+
+void HomeModel::setClock(Clock next) {
+    clock() = std::move(next);
+}
+
+void HomeModel::setConnection(ConnectionController* connection) {
+    if (m_connection == connection) return;
+    if (m_connection) disconnect(m_connection, nullptr, this, nullptr);
+    m_connection = connection;
+    if (connection) {
+        connect(connection, &ConnectionController::stateChanged, this, [this] {
+            emit rowChanged();
+            emit announcementChanged();  // hidden while connected
+        });
+        connect(connection, &ConnectionController::errorCodeChanged, this, &HomeModel::errorCodeChanged);
+        connect(connection, &ConnectionController::selectedServerChanged, this, &HomeModel::serverChanged);
+        connect(connection, &ConnectionController::trafficChanged, this, &HomeModel::trafficChanged);
+        connect(connection, &ConnectionController::announcementChanged, this,
+                &HomeModel::announcementChanged);
+        // Every notification is a rebuild: the elapsed time is read from the clock again.
+        connect(connection, &ConnectionController::changed, this, &HomeModel::refreshed);
+    }
+    emit connectionChanged();
+    emitAll();
+}
+
+void HomeModel::setLanguage(const QString& language) {
+    if (m_language == language) return;
+    m_language = language;
+    emit languageChanged();
+    emit rowChanged();
+    emit serverChanged();
+}
+
+void HomeModel::setColors(const AppColors& colors) {
+    if (m_colors == colors) return;
+    m_colors = colors;
+    emit colorsChanged();
+    emit rowChanged();
+}
+
+void HomeModel::emitAll() {
+    emit rowChanged();
+    emit errorCodeChanged();
+    emit serverChanged();
+    emit trafficChanged();
+    emit refreshed();
+    emit announcementChanged();
+}
+
+HomeStateRow HomeModel::row() const {
+    const auto state = m_connection ? m_connection->state() : ConnectionController::VpnState::Disconnected;
+    return homeStateRow(state, m_language, m_colors);
+}
+
+QString HomeModel::errorCode() const {
+    return m_connection ? m_connection->errorCode() : QString();
+}
+
+QString HomeModel::serverTitle() const {
+    const ServerEntryPtr server = m_connection ? m_connection->selectedServer() : nullptr;
+    if (!server) return fromUtf8(automaticServerLabel(m_language.toStdString()));
+    return fromUtf8(displayName(server->name));
+}
+
+QString HomeModel::serverLabel() const {
+    const ServerEntryPtr server = m_connection ? m_connection->selectedServer() : nullptr;
+    return fromUtf8(app::serverLabel(server.get(), m_language.toStdString()));
+}
+
+QString HomeModel::countryCode() const {
+    const ServerEntryPtr server = m_connection ? m_connection->selectedServer() : nullptr;
+    if (!server) return {};
+    return fromUtf8(app::countryCode(server->name).value_or(std::string()));
+}
+
+double HomeModel::sentBytes() const {
+    return m_connection ? static_cast<double>(m_connection->sentBytes()) : 0.0;
+}
+
+double HomeModel::receivedBytes() const {
+    return m_connection ? static_cast<double>(m_connection->receivedBytes()) : 0.0;
+}
+
+bool HomeModel::hasConnectedSince() const {
+    return m_connection && m_connection->connectedSince().isValid();
+}
+
+double HomeModel::elapsedSeconds() const {
+    if (!hasConnectedSince()) return 0.0;
+    // A start in the future (the clock moved back) reads as zero.
+    return static_cast<double>(std::max<qint64>(0, m_connection->connectedSince().msecsTo(now()) / 1000));
+}
+
+bool HomeModel::announcementShown() const {
+    return m_connection && m_connection->announcement().has_value() &&
+           m_connection->state() != ConnectionController::VpnState::Connected;
+}
+
+QString HomeModel::announcementTitle() const {
+    return m_connection && m_connection->announcement() ? orEmpty(m_connection->announcement()->title)
+                                                        : QString();
+}
+
+QString HomeModel::announcementBody() const {
+    return m_connection && m_connection->announcement() ? orEmpty(m_connection->announcement()->body)
+                                                        : QString();
+}
+
+QString HomeModel::announcementImage() const {
+    return m_connection && m_connection->announcement() ? orEmpty(m_connection->announcement()->imageUrl)
+                                                        : QString();
+}
+
+QString HomeModel::announcementLink() const {
+    return m_connection && m_connection->announcement() ? orEmpty(m_connection->announcement()->linkUrl)
+                                                        : QString();
+}
+
+QColor HomeModel::announcementAccent() const {
+    const QString severity =
+        m_connection && m_connection->announcement() ? m_connection->announcement()->severity : QString();
+    return QColor::fromString(app::announcementAccent(severity));
+}
+
+void HomeModel::toggle() {
+    if (m_connection) runGuarded(m_connection->toggle());
+}
+
+void HomeModel::componentComplete() {
+    QQuickItem::componentComplete();
+    if (!m_connection) {
+        if (auto* context = AppContext::current()) setConnection(&context->connection());
+    }
+    watchWindow(window());
+}
+
+void HomeModel::watchWindow(QQuickWindow* w) {
+    if (m_loadsStarted || !w || m_frame || !isComponentComplete()) return;
+    m_frame = connect(w, &QQuickWindow::frameSwapped, this, &HomeModel::onFirstFrame, Qt::QueuedConnection);
+    w->update();
+}
+
+void HomeModel::onFirstFrame() {
+    if (m_loadsStarted) return;
+    m_loadsStarted = true;
+    disconnect(m_frame);
+    if (!m_connection) return;
+    auto* context = AppContext::current();
+    const QString locale = announcementLocale(context ? context->settings().language() : QString());
+    // Neither is awaited: the controller notifies when each is done.
+    runGuarded(m_connection->loadServers());
+    runGuarded(m_connection->loadAnnouncement(locale));
+}
+
+}  // namespace tovra::app

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "screens/home/home_state_row.hpp"
+#include "theme/app_colors.hpp"
+#include "tunnel/connection_controller.hpp"
+
+#include <QtQml/qqmlregistration.h>
+#include <QColor>
+#include <QDateTime>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+
+#include <functional>
+
+namespace tovra::app {
+
+// What the home screen shows, read from the connection controller and ready to bind: the state's
+// row of texts and colours in the view's language and palette, the error code, the selected
+// server, the traffic, the elapsed time and the announcement. Holds no state of its own; each
+// property notifies when the controller's field behind it changes. After the first frame of the
+// window it is shown in, it starts loading the server list and the announcement, once per
+// instance, without waiting for either.
+class HomeModel : public QQuickItem {
+    Q_OBJECT
+    QML_ELEMENT
+    // The controller shown; the application's when none is given before the view is complete.
+    Q_PROPERTY(tovra::app::ConnectionController* connection READ connection WRITE setConnection NOTIFY
+                   connectionChanged)
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    Q_PROPERTY(tovra::app::AppColors colors READ colors WRITE setColors NOTIFY colorsChanged)
+
+    Q_PROPERTY(tovra::app::HomeStateRow row READ row NOTIFY rowChanged)
+    Q_PROPERTY(QString errorCode READ errorCode NOTIFY errorCodeChanged)
+    // The server card's title and the connected status line: the selected server's display name,
+    // or "Automatic Server" when none is selected.
+    Q_PROPERTY(QString serverTitle READ serverTitle NOTIFY serverChanged)
+    // The status card's server name: the catalogue's serverLabel.
+    Q_PROPERTY(QString serverLabel READ serverLabel NOTIFY serverChanged)
+    // Two capital letters, empty when the name gives no country or no server is selected.
+    Q_PROPERTY(QString countryCode READ countryCode NOTIFY serverChanged)
+    Q_PROPERTY(double sentBytes READ sentBytes NOTIFY trafficChanged)
+    Q_PROPERTY(double receivedBytes READ receivedBytes NOTIFY trafficChanged)
+    // Numbers for the views (exact up to 2^53). Read afresh from the clock whenever the controller
+    // notifies anything.
+    Q_PROPERTY(bool hasConnectedSince READ hasConnectedSince NOTIFY refreshed)
+    Q_PROPERTY(double elapsedSeconds READ elapsedSeconds NOTIFY refreshed)
+
+    // The announcement card is shown while not connected and an announcement is held.
+    Q_PROPERTY(bool announcementShown READ announcementShown NOTIFY announcementChanged)
+    Q_PROPERTY(QString announcementTitle READ announcementTitle NOTIFY announcementChanged)
+    Q_PROPERTY(QString announcementBody READ announcementBody NOTIFY announcementChanged)
+    // Addresses as the backend sent them; the view applies the http/https rule (Links).
+    Q_PROPERTY(QString announcementImage READ announcementImage NOTIFY announcementChanged)
+    Q_PROPERTY(QString announcementLink READ announcementLink NOTIFY announcementChanged)
+    Q_PROPERTY(QColor announcementAccent READ announcementAccent NOTIFY announcementChanged)
+
+public:
+    using Clock = std::function<QDateTime()>;
+
+    explicit HomeModel(QQuickItem* parent = nullptr);
+
+    // The clock of every model (the current UTC time unless a test sets another); null restores it.
+    static void setClock(Clock clock);
+
+    ConnectionController* connection() const { return m_connection; }
+    void setConnection(ConnectionController* connection);
+    QString language() const { return m_language; }
+    void setLanguage(const QString& language);
+    AppColors colors() const { return m_colors; }
+    void setColors(const AppColors& colors);
+
+    HomeStateRow row() const;
+    QString errorCode() const;
+    QString serverTitle() const;
+    QString serverLabel() const;
+    QString countryCode() const;
+    double sentBytes() const;
+    double receivedBytes() const;
+    bool hasConnectedSince() const;
+    double elapsedSeconds() const;
+    bool announcementShown() const;
+    QString announcementTitle() const;
+    QString announcementBody() const;
+    QString announcementImage() const;
+    QString announcementLink() const;
+    QColor announcementAccent() const;
+
+    // The main button: disconnect while a tunnel is active, connect otherwise. Not awaited.
+    Q_INVOKABLE void toggle();
+
+signals:
+    void connectionChanged();
+    void languageChanged();
+    void colorsChanged();
+    void rowChanged();
+    void errorCodeChanged();
+    void serverChanged();
+    void trafficChanged();
+    void refreshed();
+    void announcementChanged();
+
+protected:
+    void componentComplete() override;
+
+private:
+    void watchWindow(QQuickWindow* window);
+    void onFirstFrame();
+    void emitAll();
+
+    QPointer<ConnectionController> m_connection;
+    QMetaObject::Connection m_frame;
+    QString m_language = QStringLiteral("en");
+    AppColors m_colors;
+    bool m_loadsStarted = false;
+};
+
+}  // namespace tovra::app
