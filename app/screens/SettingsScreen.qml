@@ -1,21 +1,214 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Tovra
 
-// The screen's frame; its content arrives with the screen's own work.
+// The settings tab: theme and language, the two stored switches, and About. Every control shows
+// what SettingsController holds and hands a change straight to it.
 Rectangle {
     id: screen
     objectName: "settingsScreen"
     color: Theme.background
 
-    Text {
-        id: heading
-        anchors.centerIn: parent
-        text: qsTr("Settings")
-        color: Theme.colors.textPrimary
-        font.family: Theme.fontFamily
-        font.pixelSize: 20
-        font.weight: 600
-        Accessible.role: Accessible.Heading
-        Accessible.name: heading.text
+    SettingsEditor {
+        id: editor
+    }
+
+    BrandAppBar {
+        id: appBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        title: qsTr("Settings")
+    }
+
+    Flickable {
+        id: list
+        objectName: "settingsList"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: appBar.bottom
+        anchors.bottom: parent.bottom
+        clip: true
+        contentWidth: list.width
+        contentHeight: content.implicitHeight + 24
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: content
+            width: list.width
+            spacing: 0
+
+            SectionHeader {
+                objectName: "headerAppearance"
+                title: qsTr("Appearance")
+            }
+            SettingsRow {
+                Layout.fillWidth: true
+                iconName: "palette"
+                title: qsTr("Theme")
+                Row {
+                    spacing: -1
+                    Segment {
+                        id: themeDark
+                        objectName: "themeDark"
+                        iconName: "dark_mode"
+                        label: qsTr("Dark")
+                        selected: SettingsController.theme === "dark"
+                        onClicked: if (!themeDark.selected) editor.chooseTheme("dark")
+                    }
+                    Segment {
+                        id: themeLight
+                        objectName: "themeLight"
+                        iconName: "light_mode"
+                        label: qsTr("Light")
+                        selected: SettingsController.theme === "light"
+                        onClicked: if (!themeLight.selected) editor.chooseTheme("light")
+                    }
+                    Segment {
+                        id: themeSystem
+                        objectName: "themeSystem"
+                        iconName: "brightness_auto"
+                        label: qsTr("System")
+                        selected: SettingsController.theme === "system"
+                        onClicked: if (!themeSystem.selected) editor.chooseTheme("system")
+                    }
+                }
+            }
+            SettingsRow {
+                Layout.fillWidth: true
+                iconName: "language"
+                title: qsTr("Language")
+                Row {
+                    spacing: -1
+                    Segment {
+                        id: languageTr
+                        objectName: "languageTr"
+                        label: "TR"
+                        selected: SettingsController.language === "tr"
+                        onClicked: if (!languageTr.selected) editor.chooseLanguage("tr")
+                    }
+                    Segment {
+                        id: languageEn
+                        objectName: "languageEn"
+                        label: "EN"
+                        selected: SettingsController.language === "en"
+                        onClicked: if (!languageEn.selected) editor.chooseLanguage("en")
+                    }
+                    Segment {
+                        id: languageRu
+                        objectName: "languageRu"
+                        label: "RU"
+                        selected: SettingsController.language === "ru"
+                        onClicked: if (!languageRu.selected) editor.chooseLanguage("ru")
+                    }
+                }
+            }
+            Separator {}
+
+            SectionHeader {
+                objectName: "headerNotifications"
+                title: qsTr("Notifications")
+            }
+            SettingsRow {
+                Layout.fillWidth: true
+                iconName: "notifications"
+                title: qsTr("Notifications")
+                subtitle: qsTr("Connection status notifications")
+                SettingsSwitch {
+                    objectName: "notificationsSwitch"
+                    name: qsTr("Notifications")
+                    on: SettingsController.notifications
+                    onFlipped: value => editor.setNotifications(value)
+                }
+            }
+            Separator {}
+
+            SectionHeader {
+                objectName: "headerPrivacy"
+                title: qsTr("Privacy")
+            }
+            SettingsRow {
+                Layout.fillWidth: true
+                iconName: "block"
+                title: qsTr("Ad Blocking")
+                subtitle: qsTr("Block ads and trackers while connected")
+                SettingsSwitch {
+                    objectName: "adBlockSwitch"
+                    name: qsTr("Ad Blocking")
+                    on: SettingsController.adBlock
+                    onFlipped: value => editor.setAdBlock(value)
+                }
+            }
+            Separator {}
+
+            SectionHeader {
+                objectName: "headerAbout"
+                title: qsTr("About")
+            }
+            SettingsRow {
+                objectName: "versionRow"
+                Layout.fillWidth: true
+                iconName: "info"
+                iconColor: Theme.colors.textSecondary
+                title: qsTr("Version")
+                Accessible.description: "1.0.0"
+                Text {
+                    objectName: "versionText"
+                    text: "1.0.0"
+                    color: Theme.colors.textMuted
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 14
+                }
+            }
+            SettingsRow {
+                objectName: "rateRow"
+                Layout.fillWidth: true
+                iconName: "star"
+                iconColor: Theme.colors.textSecondary
+                title: qsTr("Rate the App")
+                clickable: true
+                AppIcon {
+                    name: "chevron_right"
+                    size: 20
+                    color: Theme.colors.textMuted
+                }
+            }
+            SettingsRow {
+                objectName: "privacyRow"
+                Layout.fillWidth: true
+                iconName: "privacy_tip"
+                iconColor: Theme.colors.textSecondary
+                title: qsTr("Privacy Policy")
+                clickable: true
+                AppIcon {
+                    name: "chevron_right"
+                    size: 20
+                    color: Theme.colors.textMuted
+                }
+            }
+            SettingsRow {
+                objectName: "termsRow"
+                Layout.fillWidth: true
+                iconName: "description"
+                iconColor: Theme.colors.textSecondary
+                title: qsTr("Terms of Use")
+                clickable: true
+                AppIcon {
+                    name: "chevron_right"
+                    size: 20
+                    color: Theme.colors.textMuted
+                }
+            }
+        }
+    }
+
+    component Separator: Rectangle {
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        Layout.preferredHeight: 1
+        color: Theme.colors.border
     }
 }

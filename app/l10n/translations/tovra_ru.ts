@@ -7,6 +7,26 @@
         <source>Account</source>
         <translation>Аккаунт</translation>
     </message>
+    <message>
+        <source>Couldn&apos;t open the link.</source>
+        <translation>Не удалось открыть ссылку.</translation>
+    </message>
+    <message>
+        <source>Upgrade Plan</source>
+        <translation>Улучшить план</translation>
+    </message>
+    <message>
+        <source>Change Password</source>
+        <translation>Изменить пароль</translation>
+    </message>
+    <message>
+        <source>Log Out</source>
+        <translation>Выйти</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Обновление</translation>
+    </message>
 </context>
 <context>
     <name>AnnouncementCard</name>
@@ -55,6 +75,17 @@
     <message>
         <source>Enter at least 2 characters</source>
         <translation>Введите не менее 2 символов</translation>
+    </message>
+</context>
+<context>
+    <name>BandwidthCard</name>
+    <message>
+        <source>Bandwidth</source>
+        <translation>Трафик</translation>
+    </message>
+    <message>
+        <source>Unlimited</source>
+        <translation>Безлимитный</translation>
     </message>
 </context>
 <context>
@@ -109,6 +140,25 @@
     </message>
 </context>
 <context>
+    <name>LogoutDialog</name>
+    <message>
+        <source>Dismiss</source>
+        <translation>Закрыть</translation>
+    </message>
+    <message>
+        <source>Log Out</source>
+        <translation>Выйти</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to log out of your account?</source>
+        <translation>Вы уверены, что хотите выйти из аккаунта?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>MainShell</name>
     <message>
         <source>Home</source>
@@ -140,6 +190,32 @@
     <message>
         <source>Home</source>
         <translation>Главная</translation>
+    </message>
+</context>
+<context>
+    <name>PlanCard</name>
+    <message>
+        <source>Active</source>
+        <translation>Активна</translation>
+    </message>
+    <message>
+        <source>Inactive</source>
+        <translation>Неактивна</translation>
+    </message>
+    <message>
+        <source>Free Plan</source>
+        <translation>Бесплатный план</translation>
+    </message>
+    <message>
+        <source>End Date</source>
+        <translation>Дата окончания</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileHeader</name>
+    <message>
+        <source>User</source>
+        <translation>Пользователь</translation>
     </message>
 </context>
 <context>
@@ -192,6 +268,70 @@
     <message>
         <source>Settings</source>
         <translation>Настройки</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Оформление</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>Тема</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Тёмная</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Светлая</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>Системная</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Язык</translation>
+    </message>
+    <message>
+        <source>Notifications</source>
+        <translation>Уведомления</translation>
+    </message>
+    <message>
+        <source>Connection status notifications</source>
+        <translation>Уведомления о статусе подключения</translation>
+    </message>
+    <message>
+        <source>Privacy</source>
+        <translation>Конфиденциальность</translation>
+    </message>
+    <message>
+        <source>Ad Blocking</source>
+        <translation>Блокировка рекламы</translation>
+    </message>
+    <message>
+        <source>Block ads and trackers while connected</source>
+        <translation>Блокирует рекламу и трекеры при подключении</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>О приложении</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Версия</translation>
+    </message>
+    <message>
+        <source>Rate the App</source>
+        <translation>Оценить приложение</translation>
+    </message>
+    <message>
+        <source>Privacy Policy</source>
+        <translation>Политика конфиденциальности</translation>
+    </message>
+    <message>
+        <source>Terms of Use</source>
+        <translation>Условия использования</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,39 @@
+#include "screens/account/web_session.hpp"
+
+#include "screens/shared/links.hpp"
+#include "screens/shared/web_address.hpp"
+#include "shell/app_context.hpp"
+#include "shell/guarded.hpp"
+
+#include <QPointer>
+
+namespace tovra::app {
+
+QString webSessionTarget(const std::optional<QString>& sessionUrl, const QString& websiteRoot) {
+    if (sessionUrl && webAddress(*sessionUrl)) return *sessionUrl;
+    return websiteRoot;
+}
+
+WebSession::WebSession(QObject* parent) : WebSession(nullptr, parent) {}
+
+WebSession::WebSession(AuthController* auth, QObject* parent) : QObject(parent), m_auth(auth) {
+    if (!m_auth && AppContext::current()) m_auth = &AppContext::current()->auth();
+}
+
+void WebSession::open(const QString& target, const QString& failureMessage) {
+    if (!m_auth) {
+        emit failed(failureMessage);
+        return;
+    }
+    runGuarded([](AuthController* auth, QString wanted, QString message,
+                  QPointer<WebSession> self) -> QCoro::Task<void> {
+        const std::optional<QString> url = co_await auth->webSessionUrl(wanted);
+        if (!self) co_return;
+        const Links links;
+        const QString address = webSessionTarget(url, links.websiteRoot());
+        // The root comes from the build; a session link passed the http/https rule above.
+        if (!links.open(address) && self) emit self->failed(message);
+    }(m_auth, target, failureMessage, QPointer<WebSession>(this)));
+}
+
+}  // namespace tovra::app
