@@ -1,10 +1,10 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tovra
 
 // The frame of the four tabs: the current tab's screen above the bottom tab bar. Opening a tab
-// makes a new instance of its screen.
+// makes a new instance of its screen. Not "Bound": Qt 6.4 refuses to let the Loader make a bound
+// component's object ("outside its creation context"), which left every tab empty.
 Item {
     id: shell
     objectName: "mainShell"

@@ -53,8 +53,11 @@ Card {
             Text {
                 id: elapsed
                 objectName: "statusElapsed"
-                visible: card.home.row.connected && card.home.hasConnectedSince
-                text: Formatters.elapsed(card.home.elapsedSeconds)
+                // Always in the row, empty when there is nothing to show: a Qt 6.4 RowLayout left
+                // an item that turned visible while the screen was being built at x = 0, over the
+                // title (a home screen opened while connected).
+                text: card.home.row.connected && card.home.hasConnectedSince
+                      ? Formatters.elapsed(card.home.elapsedSeconds) : ""
                 color: Theme.colors.textSecondary
                 font.family: Theme.fontFamily
                 font.pixelSize: 13
