@@ -31,7 +31,8 @@ AuthController& AppContext::auth() {
 ConnectionController& AppContext::connection() {
     if (!m_connection)
         m_connection = std::make_unique<ConnectionController>(
-            m_engine, &m_subscriptions, announcementsFrom(m_api), m_options.connectionTimings);
+            m_options.tunnelEngine ? *m_options.tunnelEngine : static_cast<TunnelEngine&>(m_engine),
+            &m_subscriptions, announcementsFrom(m_api), m_options.connectionTimings);
     return *m_connection;
 }
 

@@ -32,6 +32,9 @@ struct AppOptions {
     std::function<QLocale()> systemLocale = &QLocale::system;
     ConnectionTimings connectionTimings;
     VpnEngineTimings engineTimings;
+    // The engine the connection controller drives; null: the service's (`engine()`). Demo runs
+    // and tests put a scripted one here; it must outlive the context.
+    TunnelEngine* tunnelEngine = nullptr;
 };
 
 // The long-lived objects of the application, made once and in this order: the store (settings
