@@ -213,6 +213,7 @@ Item {
     SequentialAnimation {
         id: pulseAnimation
         running: control.pulsing
+        paused: control.Window.visibility === Window.Hidden  // hidden in the tray: no ticks
         loops: Animation.Infinite
         NumberAnimation { target: control; property: "pulse"; from: 0; to: 1; duration: 1800 }
         NumberAnimation { target: control; property: "pulse"; from: 1; to: 0; duration: 1800 }

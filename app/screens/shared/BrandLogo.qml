@@ -30,6 +30,8 @@ Item {
                 to: 1
                 duration: 16000
                 loops: Animation.Infinite
+                // Nothing turns while the window is hidden in the tray.
+                paused: ring.Window.visibility === Window.Hidden
             }
         }
     }

@@ -18,6 +18,7 @@ Row {
         to: 1
         duration: 1200
         loops: Animation.Infinite
+        paused: dots.Window.visibility === Window.Hidden  // hidden in the tray
     }
 
     Repeater {
