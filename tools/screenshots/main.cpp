@@ -113,10 +113,6 @@ std::vector<Scene> scenes(DevBackend& backend, DemoEngine& engine) {
              s.wait(400);
          },
          {}},
-        {QStringLiteral("not-found"),
-         QStringLiteral("Not found"),
-         [](Stage& s) { s.go(QStringLiteral("/nowhere")); },
-         {}},
         // Signed in from here on; the subscription answers slowly once, for the loading picture.
         {QStringLiteral("servers-loading"), QStringLiteral("Servers, loading"),
          [&backend](Stage& s) {
@@ -128,6 +124,10 @@ std::vector<Scene> scenes(DevBackend& backend, DemoEngine& engine) {
              backend.setDelay(QStringLiteral("sub"), 0);
              s.waitUntil([&] { return !connection(s).servers().empty(); }, 10000);
          }},
+        {QStringLiteral("not-found"),
+         QStringLiteral("Not found"),
+         [](Stage& s) { s.go(QStringLiteral("/nowhere")); },
+         {}},
         {QStringLiteral("home"),
          QStringLiteral("Home, with the announcement"),
          [connection](Stage& s) {
