@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "prerequisite.hpp"
+
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -215,7 +217,9 @@ TEST(IsoCountryCodes, TwoAndThreeLetterCodes) {
 // row out of order would hide countries from the binary search.
 TEST(IsoCountryCodes, EveryCountryOfTheIsoTables) {
     QFile file(QStringLiteral("/usr/share/iso-codes/json/iso_3166-1.json"));
-    if (!file.open(QIODevice::ReadOnly)) GTEST_SKIP() << "iso-codes is not installed";
+    TOVRA_REQUIRE(file.open(QIODevice::ReadOnly)
+                      ? std::string()
+                      : "iso-codes is not installed (Debian package iso-codes, from scripts/bootstrap)");
     const auto countries =
         QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("3166-1")).toArray();
     ASSERT_GE(countries.size(), 249);
