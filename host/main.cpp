@@ -36,7 +36,8 @@ void trace(const char* what) {
 }
 
 // In trace mode the host also takes a few words on standard input, so that a benchmark can drive
-// it: "hide" hides the window as its close button does, "frames" prints the frames drawn so far.
+// it: "hide" hides the window as its close button does, "frames" prints the frames drawn so far,
+// "identity" prints what the desktop is told of the program (its desktop entry and icon sizes).
 void listenForTraceCommands(QQuickWindow* window, PluginRegistry& plugins) {
     auto frames = std::make_shared<quint64>(0);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames] { ++*frames; });
@@ -58,6 +59,13 @@ void listenForTraceCommands(QQuickWindow* window, PluginRegistry& plugins) {
         }
         if (words.contains("frames"))
             std::fprintf(stderr, "[host] frames drawn %llu\n", static_cast<unsigned long long>(*frames));
+        if (words.contains("identity")) {
+            QStringList sizes;
+            for (const QSize& size : window->icon().availableSizes()) sizes << QString::number(size.width());
+            std::fprintf(stderr, "[host] identity desktop=%s icon=%s\n",
+                         qUtf8Printable(QGuiApplication::desktopFileName()),
+                         qUtf8Printable(sizes.join(u',')));
+        }
     });
 }
 
@@ -83,6 +91,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TovraVPN"));
     QApplication::setOrganizationName(QStringLiteral("TovraVPN"));
+    // The desktop entry's name: desktops find the program's icon and name through it (Wayland's
+    // app id, the X11 window class's match).
+    QGuiApplication::setDesktopFileName(QStringLiteral("tovravpn"));
     // Closing the window only hides it; the program ends when the window is destroyed.
     QApplication::setQuitOnLastWindowClosed(false);
 

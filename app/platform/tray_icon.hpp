@@ -28,6 +28,9 @@ public:
     };
 
     virtual ~TrayIcon() = default;
+    // Whether the desktop has a notification area now (a StatusNotifierItem host or an X11 tray).
+    // It may come and go while the program runs; ask again when it matters.
+    virtual bool isAvailable() const = 0;
     virtual void setIcon(const QString& file) = 0;  // an image file (ICO or PNG)
     virtual void setMenu(const std::vector<MenuEntry>& entries) = 0;
     virtual void popUpMenu() = 0;

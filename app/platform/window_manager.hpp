@@ -22,6 +22,7 @@ public:
     virtual void unmaximize() = 0;
     virtual bool isMinimized() const = 0;
     virtual void restore() = 0;
+    virtual void minimize() = 0;
     virtual void setSize(QSize size) = 0;
     virtual void center() = 0;  // in the work area of the pointer's display, else the primary one
     virtual void setMinimumSize(QSize size) = 0;

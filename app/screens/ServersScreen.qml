@@ -73,6 +73,10 @@ Rectangle {
                     border.color: search.activeFocus ? Theme.accent : Theme.colors.border
                 }
 
+                EditMenu {
+                    field: search
+                }
+
                 AppIcon {
                     id: searchIcon
                     anchors.left: parent.left
@@ -125,7 +129,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            Text {
+            DataText {
                 id: emptyText
                 objectName: "emptyText"
                 anchors.fill: parent
@@ -139,7 +143,6 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.Wrap
-                textFormat: Text.PlainText
                 font: Theme.body
                 color: Theme.bodyColor
                 Accessible.role: Accessible.StaticText

@@ -5,11 +5,16 @@ import QtQuick.Layouts
 import Tovra
 
 // The settings tab: theme and language, the two stored switches, and About. Every control shows
-// what SettingsController holds and hands a change straight to it.
+// what SettingsController holds and hands a change straight to it. On a desktop without a
+// notification area (`trayAvailable` false) it also offers to quit the program, since the close
+// button then only minimises the window.
 Rectangle {
     id: screen
     objectName: "settingsScreen"
     color: Theme.background
+
+    property bool trayAvailable: true
+    signal quitRequested()
 
     SettingsEditor {
         id: editor
@@ -201,6 +206,21 @@ Rectangle {
                     size: 20
                     color: Theme.colors.textMuted
                 }
+            }
+            Separator {
+                visible: quitRow.visible
+            }
+            SettingsRow {
+                id: quitRow
+                objectName: "quitRow"
+                visible: !screen.trayAvailable
+                Layout.fillWidth: true
+                iconName: "power_settings_new"
+                iconColor: Theme.error
+                title: qsTr("Quit TovraVPN")
+                subtitle: qsTr("Disconnects and closes the program. Closing the window only minimises it.")
+                clickable: true
+                onClicked: screen.quitRequested()
             }
         }
     }

@@ -11,6 +11,11 @@ Rectangle {
     objectName: "signInScreen"
     color: Theme.background
 
+    // Without a notification area the close button only minimises the window: the screen then
+    // offers Quit itself.
+    property bool trayAvailable: true
+    signal quitRequested()
+
     property bool obscurePassword: true
     property bool isAwaitingCode: false   // once true, stays for as long as the screen lives
     readonly property bool busy: AuthController.busy
@@ -56,6 +61,16 @@ Rectangle {
             duration: 800
             easing.type: Easing.Bezier
             easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+        }
+
+        QuitButton {
+            z: 1
+            visible: !screen.trayAvailable
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.topMargin: 10
+            anchors.leftMargin: 12
+            onClicked: screen.quitRequested()
         }
 
         // First in the keyboard order, as it is the first thing at the top.
@@ -202,6 +217,8 @@ Rectangle {
 
     MessageBar {
         id: messageBar
+        background: Theme.error
+        foreground: Theme.onAccent
     }
 
     ErrorDialog {

@@ -10,6 +10,11 @@ Rectangle {
     objectName: "signUpScreen"
     color: Theme.background
 
+    // Without a notification area the close button only minimises the window: the screen then
+    // offers Quit itself.
+    property bool trayAvailable: true
+    signal quitRequested()
+
     property bool obscurePassword: true
     property bool showReferralField: false   // once revealed, stays
     readonly property bool busy: AuthController.busy
@@ -47,6 +52,16 @@ Rectangle {
             duration: 800
             easing.type: Easing.Bezier
             easing.bezierCurve: [0, 0, 0.58, 1, 1, 1]
+        }
+
+        QuitButton {
+            z: 1
+            visible: !screen.trayAvailable
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.topMargin: 10
+            anchors.leftMargin: 12
+            onClicked: screen.quitRequested()
         }
 
         Flickable {

@@ -42,6 +42,13 @@ Item {
         id: tray
     }
 
+    // Quit from the keyboard, as the tray's Quit does (the tunnel is stopped first).
+    Shortcut {
+        sequences: ["Ctrl+Q"]
+        context: Qt.ApplicationShortcut
+        onActivated: tray.quit()
+    }
+
     Loader {
         id: page
         objectName: "routePage"
@@ -59,6 +66,21 @@ Item {
             }
         }
         onStatusChanged: if (page.status === Loader.Error) page.sourceComponent = fatal
+    }
+
+    // The screens that offer Quit themselves when the desktop has no notification area.
+    Binding {
+        target: page.item
+        property: "trayAvailable"
+        value: tray.trayAvailable
+        when: page.item !== null && "trayAvailable" in page.item
+    }
+    Connections {
+        target: page.item
+        ignoreUnknownSignals: true
+        function onQuitRequested(): void {
+            tray.quit();
+        }
     }
 
     Component {

@@ -9,6 +9,11 @@ Item {
     id: shell
     objectName: "mainShell"
 
+    // Whether the close button can hide the window in a notification area; without one the
+    // settings tab offers Quit, and `quitRequested` asks for it.
+    property bool trayAvailable: true
+    signal quitRequested()
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -39,13 +44,6 @@ Item {
             Layout.fillWidth: true
             Layout.preferredHeight: 72
             color: Theme.tabBarBackground
-
-            Rectangle {
-                anchors.top: parent.top
-                width: parent.width
-                height: 1
-                color: Theme.colors.border
-            }
 
             RowLayout {
                 anchors.fill: parent
@@ -87,6 +85,20 @@ Item {
                     onClicked: AppRouter.selectTab(3)
                 }
             }
+        }
+    }
+
+    Binding {
+        target: screen.item
+        property: "trayAvailable"
+        value: shell.trayAvailable
+        when: screen.item !== null && "trayAvailable" in screen.item
+    }
+    Connections {
+        target: screen.item
+        ignoreUnknownSignals: true
+        function onQuitRequested(): void {
+            shell.quitRequested();
         }
     }
 

@@ -10,6 +10,8 @@
 #include "shell/leftover_tunnel.hpp"
 
 #include <QCoro/QCoroTask>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -106,7 +108,23 @@ void Bootstrap::installHandlers() {
     }
 }
 
+namespace {
+
+// The program's icon at every size drawn for it, for the title bar, the task bar and the window
+// switcher.
+QIcon programIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256, 512})
+        icon.addFile(QStringLiteral(":/qt/qml/Tovra/assets/images/app_icon_%1.png").arg(size),
+                     QSize(size, size));
+    return icon;
+}
+
+}  // namespace
+
 void Bootstrap::prepareWindow() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setWindowIcon(programIcon());
     auto* window = m_host.plugins ? m_host.plugins->get<WindowManager>(PluginRegistry::kWindow) : nullptr;
     try {
         if (!window) throw std::runtime_error("no window plug-in");

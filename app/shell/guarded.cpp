@@ -1,5 +1,6 @@
 #include "shell/guarded.hpp"
 
+#include "platform/stack_trace.hpp"
 #include "shell/debug_log.hpp"
 
 #include <exception>
@@ -16,13 +17,19 @@ QString describeError(std::exception_ptr error) {
     }
 }
 
+QString uncaughtLine(const QString& error, const QString& stack) {
+    return QStringLiteral("[uncaught] ") + error + QLatin1Char('\n') +
+           (stack.isEmpty() ? QStringLiteral("no stack") : stack);
+}
+
 namespace {
 
+// By the time a coroutine's exception reaches here, the stack it was thrown on is gone.
 QCoro::Task<void> guard(QCoro::Task<void> task) {
     try {
         co_await std::move(task);
     } catch (...) {
-        DebugLog::write(QStringLiteral("[uncaught] ") + describeError(std::current_exception()));
+        DebugLog::write(uncaughtLine(describeError(std::current_exception()), QString()));
     }
 }
 
@@ -32,10 +39,12 @@ void installUncaughtHandler() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    // An exception nothing catches reaches terminate before the stack unwinds: the stack here is
+    // the one it was thrown on.
     std::set_terminate([] {
         const auto error = std::current_exception();
-        DebugLog::write(QStringLiteral("[uncaught] ") +
-                        (error ? describeError(error) : QStringLiteral("terminate")));
+        DebugLog::write(
+            uncaughtLine(error ? describeError(error) : QStringLiteral("terminate"), currentStackTrace()));
         std::abort();
     });
 }

@@ -10,8 +10,12 @@ namespace tovra::app {
 // What an error says of itself: a C++ exception's what(), else "unknown error".
 QString describeError(std::exception_ptr error);
 
+// The log entry of an uncaught error: "[uncaught] ", the error, a line break, then the stack it
+// was raised on, or "no stack" when nothing is known of it.
+QString uncaughtLine(const QString& error, const QString& stack);
+
 // Logs uncaught errors as "[uncaught] " with what is known of them: a C++ exception that nothing
-// caught ends the process after that line.
+// caught ends the process after that line, with the stack where it was thrown.
 void installUncaughtHandler();
 
 // Runs a task to its end without anyone waiting for it; an exception it throws is logged as

@@ -8,6 +8,7 @@
 #include "shell/debug_log.hpp"
 #include "shell/guarded.hpp"
 
+#include <QGuiApplication>
 #include <QMetaEnum>
 
 #include <algorithm>
@@ -124,7 +125,13 @@ void TrayHost::attach(ConnectionController& connection, SettingsController& sett
     }
     if (m_window) {
         guardedStep("registering with the window",
-                    [this] { m_window->setCloseListener([this] { hideWindow(); }); });
+                    [this] { m_window->setCloseListener([this] { closeWindow(); }); });
+    }
+    updateTrayAvailable();
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) updateTrayAvailable();
+        });
     }
     connect(m_connection, &ConnectionController::changed, this, &TrayHost::refresh);
     connect(m_settings, &SettingsController::changed, this, &TrayHost::refresh);
@@ -186,11 +193,26 @@ void TrayHost::showWindow() {
     });
 }
 
-void TrayHost::hideWindow() {
-    guardedStep("hiding the window", [this] { m_window->hide(); });
+void TrayHost::updateTrayAvailable() {
+    bool available = false;
+    if (m_tray && !m_removed) {
+        guardedStep("asking for the notification area", [&] { available = m_tray->isAvailable(); });
+    }
+    if (available == m_trayAvailable) return;
+    m_trayAvailable = available;
+    emit trayAvailableChanged();
+}
+
+void TrayHost::closeWindow() {
+    updateTrayAvailable();
+    if (m_trayAvailable)
+        guardedStep("hiding the window", [this] { m_window->hide(); });
+    else
+        guardedStep("minimising the window", [this] { m_window->minimize(); });
 }
 
 void TrayHost::quit() {
+    if (m_quitting || m_connection == nullptr) return;
     m_quitting = true;
     runGuarded(quitSequence(QPointer<TrayHost>(this), m_connection, m_tray, m_window));
 }

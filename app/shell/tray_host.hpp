@@ -31,14 +31,20 @@ QString traySignature(ConnectionController::VpnState state, const QString& serve
                       const QString& language);
 
 // Keeps the tray icon and its menu in step with the connection and the settings, answers the
-// tray's clicks and the window's close button (which hides the window), and runs the quit
-// sequence: disconnect and wait, remove the icon, let the window close, destroy the window.
+// tray's clicks and the window's close button, and runs the quit sequence: disconnect and wait,
+// remove the icon, let the window close, destroy the window.
+// The close button hides the window while the desktop has a notification area; without one (a
+// desktop with no StatusNotifierItem host and no X11 tray) it minimises the window instead, so
+// that the program can always be found again, and the window offers `quit` itself
+// (`trayAvailable` false). Availability is asked again at every close and whenever the program
+// becomes the active one, since a panel may come or go while the program runs.
 // Placed once in the root view; takes the controllers and the host's tray and window plug-ins
 // from the application context when the view is complete.
 class TrayHost : public QObject, public QQmlParserStatus {
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(bool trayAvailable READ trayAvailable NOTIFY trayAvailableChanged)
 
 public:
     explicit TrayHost(QObject* parent = nullptr);
@@ -52,6 +58,15 @@ public:
     void classBegin() override {}
     void componentComplete() override;
 
+    // Whether closing the window can hide it in the notification area (as last asked).
+    bool trayAvailable() const { return m_trayAvailable; }
+    // The tray menu's "quit": disconnect and wait, then end the program. Also the window's own
+    // way to quit.
+    Q_INVOKABLE void quit();
+
+signals:
+    void trayAvailableChanged();
+
 private:
     QString signature() const;
     QString serverName() const;
@@ -59,8 +74,8 @@ private:
     void build();
     void onMenuClicked(const QString& key);
     void showWindow();
-    void hideWindow();
-    void quit();
+    void closeWindow();
+    void updateTrayAvailable();
     static QCoro::Task<void> quitSequence(QPointer<TrayHost> host, ConnectionController* connection,
                                           TrayIcon* tray, WindowManager* window);
 
@@ -70,6 +85,7 @@ private:
     WindowManager* m_window = nullptr;
     QString m_signature;
     std::vector<TrayIcon::MenuEntry> m_menu;  // what the tray shows now: clicks are checked against it
+    bool m_trayAvailable = false;
     bool m_quitting = false;
     bool m_removed = false;  // the icon is gone for good: nothing builds it again
 };

@@ -83,6 +83,10 @@ TEST(HostTest, ShowsTheWindowOnceTheFirstFrameIsDrawn) {
     ASSERT_TRUE(waitForOutput(host, err, "[host] window shown")) << err.constData();
     EXPECT_TRUE(err.contains("[bootstrap] root view started")) << err.constData();
     EXPECT_EQ(host.state(), QProcess::Running);
+    // The desktop learns the program's entry and icon (title bar, task bar) on every desktop.
+    host.write("identity\n");
+    EXPECT_TRUE(waitForOutput(host, err, "[host] identity desktop=tovravpn icon=16,24,32,48,64,128,256,512"))
+        << err.constData();
     stop(host);
 }
 

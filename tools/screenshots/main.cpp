@@ -105,6 +105,20 @@ std::vector<Scene> scenes(DevBackend& backend, DemoEngine& engine) {
              s.type(QStringLiteral("codeField"), QStringLiteral("123"));
          },
          {}},
+        {QStringLiteral("sign-in-edit-menu"), QStringLiteral("Sign-in, a text field's context menu"),
+         [](Stage& s) {
+             s.go(QStringLiteral("/login"));
+             s.type(QStringLiteral("emailField"), kDemoEmail);
+             s.rightClick(QStringLiteral("emailField"));
+         },
+         [](Stage& s) { s.key(Qt::Key_Escape); }},
+        {QStringLiteral("sign-in-no-tray"),
+         QStringLiteral("Sign-in on a desktop without a notification area (Quit at the top left)"),
+         [](Stage& s) {
+             s.setTrayAvailable(false);
+             s.go(QStringLiteral("/login"));
+         },
+         [](Stage& s) { s.setTrayAvailable(true); }},
         {QStringLiteral("sign-up"),
          QStringLiteral("Sign-up, referral open"),
          [](Stage& s) {
@@ -211,6 +225,16 @@ std::vector<Scene> scenes(DevBackend& backend, DemoEngine& engine) {
          QStringLiteral("Settings"),
          [](Stage& s) { s.go(QStringLiteral("/settings")); },
          {}},
+        {QStringLiteral("settings-no-tray"),
+         QStringLiteral("Settings without a notification area, at the end of the list (Quit)"),
+         [](Stage& s) {
+             s.setTrayAvailable(false);
+             s.go(QStringLiteral("/settings"));
+             if (QQuickItem* list = s.find(QStringLiteral("settingsList")))
+                 list->setProperty("contentY", list->property("contentHeight").toDouble() - list->height());
+             s.wait(100);
+         },
+         [](Stage& s) { s.setTrayAvailable(true); }},
     };
 }
 

@@ -80,6 +80,23 @@ bool Stage::type(const QString& objectName, const QString& text) {
     return true;
 }
 
+bool Stage::rightClick(const QString& objectName) {
+    QQuickItem* item = find(objectName);
+    if (!item) return false;
+    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(&m_window, Qt::RightButton, {}, middle.toPoint());
+    wait(300);
+    return true;
+}
+
+void Stage::setTrayAvailable(bool available) {
+    m_tray->available = available;
+    m_windowManager->requestClose();
+    m_windowManager->minimized = false;
+    m_windowManager->visible = true;
+    wait(50);
+}
+
 void Stage::key(Qt::Key key) {
     QTest::keyClick(&m_window, key);
     wait(50);

@@ -41,6 +41,10 @@ public:
     // Clicks the named field and types into it.
     bool type(const QString& objectName, const QString& text);
     void key(Qt::Key key);
+    // Clicks the named item with the right button (a context menu).
+    bool rightClick(const QString& objectName);
+    // Whether the desktop has a notification area; the program learns it at the next close.
+    void setTrayAvailable(bool available);
     // Lets the event loop run for `ms` (animations, replies, frames).
     void wait(int ms);
     bool waitUntil(const std::function<bool()>& done, int limitMs = 5000);

@@ -219,6 +219,13 @@
     </message>
 </context>
 <context>
+    <name>QuitButton</name>
+    <message>
+        <source>Quit TovraVPN</source>
+        <translation>Выйти из TovraVPN</translation>
+    </message>
+</context>
+<context>
     <name>ServerCard</name>
     <message>
         <source>Connected</source>
@@ -332,6 +339,14 @@
     <message>
         <source>Terms of Use</source>
         <translation>Условия использования</translation>
+    </message>
+    <message>
+        <source>Quit TovraVPN</source>
+        <translation>Выйти из TovraVPN</translation>
+    </message>
+    <message>
+        <source>Disconnects and closes the program. Closing the window only minimises it.</source>
+        <translation>Отключает VPN и закрывает программу. Закрытие окна лишь сворачивает его.</translation>
     </message>
 </context>
 <context>

@@ -219,6 +219,13 @@
     </message>
 </context>
 <context>
+    <name>QuitButton</name>
+    <message>
+        <source>Quit TovraVPN</source>
+        <translation>TovraVPN’den Çık</translation>
+    </message>
+</context>
+<context>
     <name>ServerCard</name>
     <message>
         <source>Connected</source>
@@ -332,6 +339,14 @@
     <message>
         <source>Terms of Use</source>
         <translation>Kullanım Koşulları</translation>
+    </message>
+    <message>
+        <source>Quit TovraVPN</source>
+        <translation>TovraVPN’den Çık</translation>
+    </message>
+    <message>
+        <source>Disconnects and closes the program. Closing the window only minimises it.</source>
+        <translation>Bağlantıyı keser ve programı kapatır. Pencereyi kapatmak onu yalnızca simge durumuna küçültür.</translation>
     </message>
 </context>
 <context>

@@ -46,6 +46,7 @@ public:
     void unmaximize() override { setState(Qt::WindowMaximized, false); }
     bool isMinimized() const override { return win().windowStates() & Qt::WindowMinimized; }
     void restore() override { setState(Qt::WindowMinimized, false); }
+    void minimize() override { win().showMinimized(); }
     void setSize(QSize size) override { win().resize(size); }
     void center() override {
         if (!m_screens) throw PlatformException("no screen information");

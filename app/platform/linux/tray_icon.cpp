@@ -29,6 +29,8 @@ public:
         m_menu.reset();
     }
 
+    bool isAvailable() const override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
     void setIcon(const QString& file) override {
         if (!QImageReader(file).canRead())
             throw PlatformException("tray icon cannot be read: " + file.toStdString());

@@ -5,47 +5,41 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tovra
 
-// Asks before signing out. "Log Out" emits `confirmed`; Cancel, a click on the veil and Escape
-// only close it. A card at most 400 wide over a black veil at 62 %, a red strip along its top.
+// Asks before signing out: a standard alert dialog with its title, its text, and the actions at
+// its foot, a "Cancel" text button and a red filled "Log Out". "Log Out" emits `confirmed`;
+// Cancel, a click on the veil and Escape only close it.
 Popup {
     id: dialog
 
     signal confirmed()
 
-    readonly property color red: "#F0616D"
-
     parent: T.Overlay.overlay
     anchors.centerIn: T.Overlay.overlay
-    width: Math.min(400, (dialog.parent ? dialog.parent.width : 400) - 48)
+    width: Math.min(360, (dialog.parent ? dialog.parent.width : 360) - 48)
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    padding: 0
+    padding: 24
+    onOpened: cancel.forceActiveFocus()
 
     T.Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.62)
+        color: Qt.rgba(0, 0, 0, 0.5)
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Dismiss")
     }
 
     enter: Transition {
-        ParallelAnimation {
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 240; easing.type: Easing.OutCubic }
-            NumberAnimation { property: "scale"; from: 0.92; to: 1; duration: 240; easing.type: Easing.OutCubic }
-        }
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutCubic }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100; easing.type: Easing.InCubic }
     }
 
     background: Rectangle {
-        color: Theme.colors.surface
+        radius: 20
+        color: Theme.colors.surfaceRaised
         border.width: 1
         border.color: Theme.colors.border
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            height: 3
-            color: dialog.red
-        }
     }
 
     ColumnLayout {
@@ -56,56 +50,41 @@ Popup {
         Accessible.name: title.text
         Accessible.description: message.text
 
-        DiamondBadge {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 28
-            iconName: "logout"
-            size: 60
-            color: dialog.red
-        }
         Text {
             id: title
+            objectName: "logoutTitle"
             Layout.fillWidth: true
-            Layout.topMargin: 16
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            horizontalAlignment: Text.AlignHCenter
             text: qsTr("Log Out")
             color: Theme.colors.textPrimary
-            font.family: Theme.fontFamily
-            font.pixelSize: 18
-            font.weight: Font.Bold
-            font.letterSpacing: 0.2
+            font: Theme.headline
+            wrapMode: Text.Wrap
             Accessible.role: Accessible.Heading
             Accessible.name: title.text
         }
         Text {
             id: message
+            objectName: "logoutMessage"
             Layout.fillWidth: true
-            Layout.topMargin: 10
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            horizontalAlignment: Text.AlignHCenter
+            Layout.topMargin: 16
             wrapMode: Text.Wrap
             text: qsTr("Are you sure you want to log out of your account?")
             color: Theme.colors.textSecondary
-            font.family: Theme.fontFamily
-            font.pixelSize: 14
-            lineHeight: 1.45
+            font: Theme.body
+            lineHeight: 1.4
             Accessible.role: Accessible.StaticText
             Accessible.name: message.text
         }
         RowLayout {
-            Layout.fillWidth: true
-            Layout.margins: 24
-            Layout.topMargin: 22
-            spacing: 12
+            Layout.alignment: Qt.AlignRight
+            Layout.topMargin: 24
+            spacing: 8
 
             Button {
                 id: cancel
                 objectName: "logoutCancel"
-                Layout.fillWidth: true
-                Layout.preferredHeight: 50
+                implicitHeight: 40
+                leftPadding: 16
+                rightPadding: 16
                 text: qsTr("Cancel")
                 flat: true
                 focusPolicy: Qt.StrongFocus
@@ -119,21 +98,22 @@ Popup {
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     color: Theme.textButton
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 14
-                    font.weight: 500
+                    font: Theme.textButtonText
                 }
                 background: Rectangle {
-                    radius: 12
+                    radius: 20
                     color: Theme.textButton
-                    opacity: cancel.pressed || cancel.visualFocus ? 0.10 : (cancel.hovered ? 0.08 : 0)
+                    opacity: cancel.pressed || cancel.visualFocus ? 0.14 : (cancel.hovered ? 0.08 : 0)
+                    border.width: cancel.visualFocus ? 2 : 0
+                    border.color: Theme.textButton
                 }
             }
             Button {
                 id: confirm
                 objectName: "logoutConfirm"
-                Layout.fillWidth: true
-                Layout.preferredHeight: 50
+                implicitHeight: 40
+                leftPadding: 24
+                rightPadding: 24
                 text: qsTr("Log Out")
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
@@ -148,22 +128,19 @@ Popup {
                     text: confirm.text
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    color: "#FFFFFF"
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 15
-                    font.weight: 600
-                    font.letterSpacing: 0.3
+                    color: Theme.onAccent
+                    font: Theme.buttonText
                 }
                 background: Rectangle {
-                    radius: 12
-                    color: dialog.red
+                    radius: 20
+                    color: Theme.error
                     border.width: confirm.visualFocus ? 2 : 0
-                    border.color: "#FFFFFF"
+                    border.color: Theme.colors.textPrimary
                     Rectangle {
                         anchors.fill: parent
                         radius: parent.radius
-                        color: "#FFFFFF"
-                        opacity: confirm.pressed ? 0.10 : (confirm.hovered ? 0.08 : 0)
+                        color: Theme.onAccent
+                        opacity: confirm.pressed ? 0.14 : (confirm.hovered ? 0.08 : 0)
                     }
                 }
             }

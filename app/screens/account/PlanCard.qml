@@ -26,7 +26,7 @@ Card {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 4
-                Text {
+                DataText {
                     id: plan
                     objectName: "planName"
                     Layout.fillWidth: true

@@ -40,7 +40,7 @@ RowLayout {
             sourceSize.width: 128
             sourceSize.height: 128
         }
-        Text {
+        DataText {
             id: initials
             objectName: "avatarInitials"
             anchors.centerIn: parent
@@ -58,7 +58,7 @@ RowLayout {
         Layout.alignment: Qt.AlignVCenter
         spacing: 4
 
-        Text {
+        DataText {
             id: name
             objectName: "profileName"
             Layout.fillWidth: true
@@ -73,7 +73,7 @@ RowLayout {
             Accessible.role: Accessible.StaticText
             Accessible.name: name.text
         }
-        Text {
+        DataText {
             id: email
             objectName: "profileEmail"
             Layout.fillWidth: true

@@ -70,6 +70,11 @@ ColumnLayout {
             opacity: input.enabled ? 1 : 0.7
         }
 
+        EditMenu {
+            field: input
+            secret: field.secret
+        }
+
         AppIcon {
             id: leading
             anchors.left: parent.left

@@ -111,10 +111,9 @@ Item {
                 Layout.margins: 14
                 spacing: 4
 
-                Text {
+                DataText {
                     id: title
                     objectName: "announcementTitle"
-                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     visible: card.home.announcementTitle.length > 0
                     text: card.home.announcementTitle
@@ -124,10 +123,9 @@ Item {
                     font.pixelSize: 14
                     font.weight: Font.Bold
                 }
-                Text {
+                DataText {
                     id: body
                     objectName: "announcementBody"
-                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     visible: card.home.announcementBody.length > 0
                     text: card.home.announcementBody

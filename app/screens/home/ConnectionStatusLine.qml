@@ -60,10 +60,9 @@ Item {
                 code: line.home.countryCode
                 height: 15
             }
-            Text {
+            DataText {
                 id: serverName
                 objectName: "statusLineServer"
-                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(serverName.implicitWidth,
                                 line.width - (flag.visible ? flag.width + serverRow.spacing : 0))

@@ -63,10 +63,9 @@ AbstractButton {
             Layout.fillWidth: true
             spacing: 3
 
-            Text {
+            DataText {
                 id: title
                 objectName: "serverTitle"
-                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: card.home.serverTitle
                 wrapMode: Text.Wrap

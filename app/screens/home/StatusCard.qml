@@ -107,10 +107,9 @@ Card {
                         code: card.home.countryCode
                         Layout.preferredHeight: 13
                     }
-                    Text {
+                    DataText {
                         id: serverName
                         objectName: "statusServer"
-                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: card.home.serverLabel
                         elide: Text.ElideRight

@@ -78,12 +78,11 @@ ItemDelegate {
                 code: tile.countryCode
             }
         }
-        Text {
+        DataText {
             objectName: "tileName"
             Layout.fillWidth: true
             text: tile.displayName
             // Names come from the subscription: never read as markup.
-            textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
             color: tile.nameColor

@@ -18,6 +18,8 @@ Item {
     readonly property alias pressed: tap.pressed
     default property alias trailing: trailingSlot.data
 
+    signal clicked()
+
     implicitHeight: Math.max(56, body.implicitHeight + 20)
 
     AbstractButton {
@@ -32,6 +34,7 @@ Item {
         Accessible.ignored: !row.clickable
         Keys.onReturnPressed: tap.clicked()
         Keys.onEnterPressed: tap.clicked()
+        onClicked: row.clicked()
         background: Rectangle {
             color: Theme.colors.textPrimary
             opacity: tap.pressed || tap.visualFocus ? 0.10 : (tap.hovered ? 0.08 : 0)

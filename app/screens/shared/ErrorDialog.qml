@@ -104,7 +104,7 @@ Popup {
                 Accessible.role: Accessible.Heading
                 Accessible.name: heading.text
             }
-            Text {
+            DataText {
                 id: body
                 objectName: "errorDialogMessage"
                 Layout.fillWidth: true

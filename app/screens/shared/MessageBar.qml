@@ -2,13 +2,15 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Tovra
 
-// A message at the bottom of its parent (place it in the screen, filling it) for 4 seconds, on
-// red: `bar.show(qsTr("Couldn't open the link."))`. A second show replaces the text and starts
-// the 4 seconds again.
+// A message at the bottom of its parent (place it in the screen, filling it) for 4 seconds, in
+// the theme's snack-bar colours unless a screen gives its own (the sign-in screen's is red):
+// `bar.show(qsTr("Couldn't open the link."))`. A second show replaces the text and starts the 4
+// seconds again.
 Item {
     id: bar
 
-    property color background: "#F0616D"
+    property color background: Theme.snackBackground
+    property color foreground: Theme.snackText
     property int duration: 4000
     readonly property bool showing: bar.text.length > 0
     property string text: ""
@@ -42,7 +44,7 @@ Item {
             anchors.right: parent.right
             anchors.margins: 16
             text: bar.text
-            color: "#FFFFFF"
+            color: bar.foreground
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
             font.pixelSize: 14

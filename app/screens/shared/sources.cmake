@@ -17,11 +17,15 @@ target_sources(tovra_app PRIVATE
   screens/shared/splash_streaks.cpp screens/shared/splash_streaks.hpp
   screens/shared/web_address.cpp screens/shared/web_address.hpp
   screens/shared/links.cpp screens/shared/links.hpp
+  screens/shared/edit_menu_texts.cpp screens/shared/edit_menu_texts.hpp
   screens/shared/connection_error_text.cpp screens/shared/connection_error_text.hpp)
 qt_target_qml_sources(tovra_app QML_FILES
   screens/SplashScreen.qml
   screens/shared/AppIcon.qml
   screens/shared/Card.qml
+  screens/shared/DataText.qml
+  screens/shared/EditMenu.qml
+  screens/shared/QuitButton.qml
   screens/shared/CrestMark.qml
   screens/shared/BrandLogo.qml
   screens/shared/BrandAppBar.qml

@@ -5,16 +5,22 @@
 #include "fake_plugins.hpp"
 #include "memory_secure_store.hpp"
 #include "platform/plugin_registry.hpp"
+#include "qt_test_app.hpp"
 #include "quick_app.hpp"
+#include "shell/app_startup.hpp"
 #include "shell/debug_log.hpp"
+#include "shell/guarded.hpp"
 
 #include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace tovra::app {
 namespace {
@@ -59,6 +65,24 @@ struct BootstrapTest : ::testing::Test {
         return -1;
     }
 };
+
+// An error nothing awaited is logged with what is known of its stack: a coroutine's is gone by
+// then, and the entry says so instead of ending at the error. The process-ending path (terminate)
+// prints the throwing stack through the same rule.
+TEST_F(BootstrapTest, UncaughtErrorsAreLoggedWithTheirStackOrNoStack) {
+    runGuarded([]() -> QCoro::Task<void> {
+        throw std::runtime_error("boom");
+        co_return;
+    }());
+    const auto lines = logLines();
+    const int at = lineOf(QStringLiteral("[uncaught] "));
+    ASSERT_GE(at, 0) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines[at], QStringLiteral("[uncaught] boom"));
+    ASSERT_GT(lines.size(), at + 1);
+    EXPECT_EQ(lines[at + 1], QStringLiteral("no stack"));
+    EXPECT_EQ(uncaughtLine(QStringLiteral("TypeError: x is null"), QStringLiteral("f@file.qml:3")),
+              QStringLiteral("[uncaught] TypeError: x is null\nf@file.qml:3"));
+}
 
 TEST_F(BootstrapTest, WindowOptionsInTheirOrder) {
     window->maximized = true;
@@ -114,6 +138,31 @@ TEST_F(BootstrapTest, FailingStoreIsLoggedAndStartUpGoesOn) {
     EXPECT_LT(windowReady, storeFailed);
     EXPECT_LT(storeFailed, created);
     EXPECT_EQ(b->rootItem()->objectName().toStdString(), "appRoot");
+}
+
+// The whole root view on a desktop without a notification area: the screen shown offers Quit,
+// and Ctrl+Q runs the quit sequence to the window's end.
+TEST_F(BootstrapTest, WithoutANotificationAreaTheRootViewOffersQuit) {
+    auto tray = std::make_shared<test::FakeTrayIcon>();
+    tray->available = false;
+    plugins.add<TrayIcon>(PluginRegistry::kTray, tray);
+    AppStartup::setSplashDuration(std::chrono::milliseconds(0));
+    quickWindow.resize(460, 860);
+    quickWindow.show();
+    auto b = start(options());
+    std::function<QQuickItem*(QQuickItem*)> quitButton = [&](QQuickItem* item) -> QQuickItem* {
+        if (item->objectName() == QLatin1String("quitButton") && item->isVisible()) return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = quitButton(child)) return found;
+        return nullptr;
+    };
+    EXPECT_TRUE(test::spinUntil([&] { return quitButton(quickWindow.contentItem()) != nullptr; }));
+    quickWindow.requestActivate();
+    EXPECT_TRUE(test::spinUntil([&] { return quickWindow.isActive(); }));
+    QTest::keyClick(&quickWindow, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(test::spinUntil([&] { return window->destroyed; }));
+    EXPECT_TRUE(tray->removed);
+    AppStartup::setSplashDuration(std::chrono::milliseconds(1500));
 }
 
 TEST_F(BootstrapTest, ViewThatCannotBeBuiltShowsTheFatalErrorView) {

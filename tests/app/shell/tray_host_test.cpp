@@ -383,7 +383,7 @@ TEST_F(TrayHostTest, CloseHidesAndShowBringsTheWindowBackFocused) {
     EXPECT_FALSE(tray.removed);
     EXPECT_FALSE(window.destroyed);
 
-    window.minimize();
+    window.minimized = true;  // the user minimises it from the title bar
     tray.click(QStringLiteral("show"));
     EXPECT_EQ(windowCallsSince(1), (std::vector<std::string>{"restore", "show", "focus"}));
     EXPECT_TRUE(window.visible);
@@ -394,6 +394,60 @@ TEST_F(TrayHostTest, CloseHidesAndShowBringsTheWindowBackFocused) {
     tray.click(QStringLiteral("show"));
     EXPECT_EQ(windowCallsSince(4), (std::vector<std::string>{"show", "focus"}));
     EXPECT_EQ(engine.log, std::vector<std::string>{});
+}
+
+// A desktop without a notification area: the close button minimises instead of hiding (a hidden
+// window could never be found again), the window is told to offer Quit itself, and both follow
+// the panel as it comes and goes. A tray that cannot even say counts as absent.
+TEST_F(TrayHostTest, WithoutANotificationAreaCloseMinimisesAndTheWindowOffersQuit) {
+    EXPECT_TRUE(host->trayAvailable());
+    int changes = 0;
+    QObject::connect(host.get(), &TrayHost::trayAvailableChanged, [&] { ++changes; });
+
+    tray.available = false;
+    EXPECT_FALSE(window.requestClose());
+    EXPECT_EQ(window.log, std::vector<std::string>{"minimize"});
+    EXPECT_TRUE(window.visible);
+    EXPECT_TRUE(window.minimized);
+    EXPECT_FALSE(host->trayAvailable());
+    EXPECT_EQ(changes, 1);
+
+    // The panel comes back (asked again when the program becomes the active one, or at the next
+    // close): closing hides again.
+    tray.available = true;
+    EXPECT_FALSE(window.requestClose());
+    EXPECT_EQ(windowCallsSince(1), std::vector<std::string>{"hide"});
+    EXPECT_TRUE(host->trayAvailable());
+    EXPECT_EQ(changes, 2);
+
+    tray.failOnIsAvailable = true;
+    window.visible = true;
+    EXPECT_FALSE(window.requestClose());
+    EXPECT_EQ(windowCallsSince(2), std::vector<std::string>{"minimize"});
+    EXPECT_FALSE(host->trayAvailable());
+}
+
+// The window's own Quit runs the tray's quit sequence: the tunnel is stopped before the window goes.
+TEST_F(TrayHostTest, TheWindowsQuitDoesWhatTheTraysQuitDoes) {
+    tray.available = false;
+    connectAndWait();
+    sequence.clear();
+    host->quit();
+    host->quit();  // a second press while quitting changes nothing
+    ASSERT_TRUE(spinUntil([this] { return window.destroyed; }));
+    const std::vector<std::string> expected = {
+        "tray setIcon :/qt/qml/Tovra/assets/images/tray_icon.ico",
+        "tray setMenu",
+        "engine stop",
+        "engine stopped",
+        "tray setIcon :/qt/qml/Tovra/assets/images/tray_icon.ico",
+        "tray setMenu",
+        "tray remove",
+        "window setPreventClose false",
+        "window destroy",
+    };
+    EXPECT_EQ(sequence, expected);
+    host.reset();
 }
 
 TEST_F(TrayHostTest, ATrayThatFailsKeepsWhatItShowsAndTheRestStillFollows) {

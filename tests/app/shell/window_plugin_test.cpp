@@ -69,6 +69,14 @@ TEST(WindowPluginTest, OptionsKeepTheWindowFixedAndCloseOnlyHides) {
     manager->show();
     manager->focus();
     EXPECT_TRUE(window.isVisible());
+
+    // Without a notification area a close minimises: the window stays, and show brings it back.
+    manager->setCloseListener([&] { manager->minimize(); });
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(manager->isMinimized());
+    manager->show();
+    EXPECT_FALSE(manager->isMinimized());
 }
 
 }  // namespace

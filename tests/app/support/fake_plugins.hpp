@@ -27,6 +27,8 @@ public:
     bool failOnSetMenu = false;
     bool failOnPopUpMenu = false;
     bool failOnRemove = false;
+    bool failOnIsAvailable = false;
+    bool available = true;  // the desktop has a notification area
 
     // "setIcon <file>", "setMenu", "popUpMenu", "remove", in call order.
     QStringList log;
@@ -45,6 +47,10 @@ public:
     void setMenu(const std::vector<MenuEntry>& entries) override {
         record(QStringLiteral("setMenu"), failOnSetMenu);
         menu = entries;
+    }
+    bool isAvailable() const override {
+        if (failOnIsAvailable) throw app::PlatformException("fake tray: isAvailable fails");
+        return available;
     }
     void popUpMenu() override { record(QStringLiteral("popUpMenu"), failOnPopUpMenu); }
     void remove() override {
@@ -90,6 +96,7 @@ public:
     bool failOnSetFullScreen = false;
     bool failOnUnmaximize = false;
     bool failOnRestore = false;
+    bool failOnMinimize = false;
     bool failOnSetSize = false;
     bool failOnCenter = false;
     bool failOnSetMinimumSize = false;
@@ -140,6 +147,11 @@ public:
     void restore() override {
         record("restore", failOnRestore);
         minimized = false;
+    }
+    void minimize() override {
+        record("minimize", failOnMinimize);
+        minimized = true;
+        focused = false;
     }
     void setSize(QSize s) override {
         record("setSize", failOnSetSize);
@@ -193,11 +205,6 @@ public:
         }
         visible = false;
         return true;
-    }
-    // The user minimises the window from its title bar.
-    void minimize() {
-        minimized = true;
-        focused = false;
     }
 
 private:

@@ -334,6 +334,8 @@ TEST_F(AccountScreenTest, ARefusedLinkShowsTheBarForFourSeconds) {
     ASSERT_TRUE(test::spinUntil([this] { return find("messageBar")->isVisible(); }));
     EXPECT_EQ(find("messageBar")->parentItem()->property("text").toString(),
               QStringLiteral("Не удалось открыть ссылку."));
+    // The snack bar's own colours here; the red bar is the sign-in screen's alone.
+    EXPECT_EQ(find("messageBar")->property("color").value<QColor>(), QColor(QStringLiteral("#171C27")));
     save(grab(), QStringLiteral("account-message-ru-dark"));
     // The bar's pause runs on a timer of its own (not the stepped animation time): real time.
     QElapsedTimer shown;
@@ -454,6 +456,36 @@ TEST_F(AccountScreenTest, PullAndF5ReloadTheSubscription) {
     backend().setDelay(QStringLiteral("vpn/subscription"), 0);
 }
 
+// Name, e-mail and plan title come from outside: markup in them shows as typed and nothing it
+// names is ever fetched (Qt would read text that looks like markup as rich text and load its
+// images).
+TEST_F(AccountScreenTest, MarkupFromTheBackendShowsAsTypedAndFetchesNothing) {
+    QTcpServer images;
+    ASSERT_TRUE(images.listen(QHostAddress::LocalHost));
+    int fetches = 0;
+    QObject::connect(&images, &QTcpServer::newConnection, [&] { ++fetches; });
+    const QString img = QStringLiteral("<img src=\"http://127.0.0.1:%1/%2.png\">").arg(images.serverPort());
+    const QString name = QStringLiteral("<b>x</b>") + img.arg(QStringLiteral("name"));
+    const QString email = QStringLiteral("<b>y</b>@example.com");
+    const QString title = QStringLiteral("<b>z</b>") + img.arg(QStringLiteral("plan"));
+    backend().addAccount(email, kPassword, name);
+    test::run(auth().signOut());
+    ASSERT_EQ(test::run(auth().login(email, kPassword)), app::LoginResult::Success);
+    subscription("upload=0; download=0; total=0; expire=0", "base64:" + title.toUtf8().toBase64());
+
+    showScreen();
+    grab();
+    EXPECT_EQ(text("profileName"), name);
+    EXPECT_EQ(text("profileEmail"), email);
+    EXPECT_EQ(text("planName"), title);
+    for (const char* item : {"profileName", "profileEmail", "planName", "avatarInitials"})
+        EXPECT_EQ(find(item)->property("textFormat").toInt(), 0 /* Text.PlainText */) << item;
+    // Shown as typed: the tags take room on the screen.
+    EXPECT_GT(find("planName")->property("contentWidth").toDouble(), 100);
+    step(200);
+    EXPECT_EQ(fetches, 0);
+}
+
 TEST_F(AccountScreenTest, KeyboardReachesTheActionsInOrder) {
     showScreen();
     window()->requestActivate();
@@ -467,6 +499,10 @@ TEST_F(AccountScreenTest, KeyboardReachesTheActionsInOrder) {
     QTest::keyClick(window(), Qt::Key_Return);
     step(300);
     EXPECT_TRUE(dialogOpen());
+    // The alert opens on its harmless action; Tab reaches "Log Out".
+    EXPECT_EQ(window()->activeFocusItem()->objectName(), QStringLiteral("logoutCancel"));
+    QTest::keyClick(window(), Qt::Key_Tab);
+    EXPECT_EQ(window()->activeFocusItem()->objectName(), QStringLiteral("logoutConfirm"));
     QTest::keyClick(window(), Qt::Key_Escape);
     step(300);
     EXPECT_FALSE(dialogOpen());

@@ -24,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -553,6 +554,88 @@ TEST_F(AuthScreensTest, EveryTabStopHasARoleAndAName) {
         EXPECT_TRUE(names.contains(QStringLiteral("Şifre"))) << names.join(u'|').toStdString();
         EXPECT_TRUE(names.contains(QStringLiteral("Şifreyi göster")));
         EXPECT_TRUE(names.contains(QStringLiteral("E-posta adresiniz")));
+    }
+}
+
+// The text fields' context menu: the standard entries in the current language (Qt's own
+// translations), none that would copy a password out, and the entries do what they say on the
+// selection the menu opened with. Right click and Shift+F10 open it; the field's shortcuts still work.
+TEST_F(AuthScreensTest, TextFieldsHaveTheirContextMenu) {
+    auto labels = [this](const char* field) {
+        QStringList out;
+        auto* menu = find(field, "editMenuArea")->property("menu").value<QObject*>();
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            const QString label = item ? item->property("text").toString() : QString();
+            if (!label.isEmpty()) out << label;
+        }
+        return out;
+    };
+    // The open menu's entry of that name (menus live in the window's popup layer).
+    auto entry = [this](const char* name) -> QQuickItem* {
+        std::function<QQuickItem*(QQuickItem*)> visit = [&](QQuickItem* item) -> QQuickItem* {
+            if (!item->isVisible()) return nullptr;
+            if (item->objectName() == QLatin1String(name)) return item;
+            for (QQuickItem* child : item->childItems())
+                if (QQuickItem* found = visit(child)) return found;
+            return nullptr;
+        };
+        return visit(m_window->contentItem());
+    };
+    auto menuOpen = [this](const char* field) {
+        auto* menu = find(field, "editMenuArea")->property("menu").value<QObject*>();
+        return menu->property("opened").toBool();
+    };
+    show("SignInScreen");
+    EXPECT_EQ(labels("emailField"), (QStringList{"Cut", "Copy", "Paste", "Delete", "Select All"}));
+    EXPECT_EQ(labels("passwordField"), (QStringList{"Paste", "Delete", "Select All"}));
+    setLanguage(QStringLiteral("tr"));
+    settle();
+    EXPECT_EQ(labels("emailField"), (QStringList{"Kes", "Kopyala", "Yapıştır", "Sil", "Tümünü Seç"}));
+    setLanguage(QStringLiteral("ru"));
+    settle();
+    EXPECT_EQ(labels("emailField"),
+              (QStringList{"Вырезать", "Копировать", "Вставить", "Удалить", "Выделить всё"}));
+    setLanguage(QStringLiteral("en"));
+    settle();
+
+    type("emailField", QStringLiteral("ada@example.com"));
+    QTest::keySequence(m_window.get(), QKeySequence::SelectAll);  // the shortcut still works
+    auto* email = input("emailField");
+    const QPointF at = email->mapToScene(QPointF(email->width() / 2, email->height() / 2));
+    QTest::mouseClick(m_window.get(), Qt::RightButton, Qt::NoModifier, at.toPoint());
+    step(300);
+    ASSERT_TRUE(menuOpen("emailField"));
+    click(entry("edit_cut"));
+    step(300);
+    EXPECT_FALSE(menuOpen("emailField"));
+    EXPECT_EQ(text("emailField"), QString());
+    EXPECT_EQ(m_window->activeFocusItem(), email);
+
+    // From the keyboard: Shift+F10, then the menu's own keys down to Paste.
+    QTest::keyClick(m_window.get(), Qt::Key_F10, Qt::ShiftModifier);
+    step(300);
+    ASSERT_TRUE(menuOpen("emailField"));
+    click(entry("edit_paste"));
+    step(300);
+    EXPECT_EQ(text("emailField"), QStringLiteral("ada@example.com"));
+}
+
+// On a desktop without a notification area both screens offer Quit at their top left.
+TEST_F(AuthScreensTest, WithoutANotificationAreaTheScreensOfferQuit) {
+    for (const char* screen : {"SignInScreen", "SignUpScreen"}) {
+        SCOPED_TRACE(screen);
+        show(screen);
+        EXPECT_FALSE(find("quitButton")->isVisible());
+        QSignalSpy quits(m_root.get(), SIGNAL(quitRequested()));
+        m_root->setProperty("trayAvailable", false);
+        step(50);
+        ASSERT_TRUE(find("quitButton")->isVisible());
+        EXPECT_EQ(accessibleName(find("quitButton")), QStringLiteral("Quit TovraVPN"));
+        click(find("quitButton"));
+        EXPECT_EQ(quits.count(), 1);
     }
 }
 

@@ -18,9 +18,16 @@ const QByteArray kScreen = R"(
 import QtQuick
 import Tovra
 Item {
+    id: root
     readonly property string language: UiLanguage.code
     readonly property string location: AppRouter.location
-    SettingsScreen { anchors.fill: parent }
+    property bool tray: true
+    property int quits: 0
+    SettingsScreen {
+        anchors.fill: parent
+        trayAvailable: root.tray
+        onQuitRequested: root.quits++
+    }
 }
 )";
 
@@ -199,6 +206,28 @@ TEST_F(SettingsScreenTest, KeyboardWalksTheControlsInReadingOrder) {
     step(100);
     EXPECT_TRUE(settings().adBlock());
     test::run(settings().updateSettings({{QStringLiteral("theme"), QStringLiteral("dark")}}));
+}
+
+// On a desktop without a notification area the list ends with Quit, by mouse and by keyboard.
+TEST_F(SettingsScreenTest, WithoutANotificationAreaTheListOffersQuit) {
+    showScreen();
+    QQuickItem* root = find("settingsScreen")->parentItem();
+    EXPECT_FALSE(find("quitRow")->isVisible());
+    root->setProperty("tray", false);
+    step(50);
+    grab();  // lays the list out again
+    QQuickItem* quit = find("quitRow");
+    ASSERT_TRUE(quit->isVisible());
+    auto* list = qobject_cast<QQuickItem*>(find("settingsList"));
+    list->setProperty("contentY", list->property("contentHeight").toDouble() - list->height());
+    step(50);
+    click(quit);
+    EXPECT_EQ(root->property("quits").toInt(), 1);
+    // The row's button (it carries the row's name too) takes the focus.
+    quit->childItems().front()->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(window(), Qt::Key_Return);
+    step(50);
+    EXPECT_EQ(root->property("quits").toInt(), 2);
 }
 
 TEST_F(SettingsScreenTest, Renderings) {

@@ -1,0 +1,32 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovra
+
+// The window's own way to quit, for a desktop without a notification area (where the close button
+// only minimises the window): a round power button, 40 across, emitting `clicked`.
+ToolButton {
+    id: button
+    objectName: "quitButton"
+    width: 40
+    height: 40
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: qsTr("Quit TovraVPN")
+    Keys.onReturnPressed: button.clicked()
+    Keys.onEnterPressed: button.clicked()
+    background: Rectangle {
+        radius: 20
+        color: Theme.colors.textPrimary
+        opacity: button.pressed || button.visualFocus ? 0.12 : (button.hovered ? 0.08 : 0)
+        border.width: button.visualFocus ? 2 : 0
+        border.color: Theme.accent
+    }
+    contentItem: Item {
+        AppIcon {
+            anchors.centerIn: parent
+            name: "power_settings_new"
+            size: 20
+            color: Theme.colors.textSecondary
+        }
+    }
+}
