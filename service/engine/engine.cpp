@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "platform/adapters.hpp"
 #include "platform/files.hpp"
 #include "platform/process.hpp"
+#include "platform/program_trust.hpp"
 #include "platform/random.hpp"
 
 namespace tovra::service {
@@ -68,6 +70,14 @@ void awaitAdapterChange(platform::AdapterWatch* watch, Clock::time_point deadlin
     }
 }
 
+// One line on standard error (the journal under systemd): why the service refused or failed
+// something that the reply alone cannot explain. Never carries the token.
+void report(const std::string& what, const std::string& why) {
+    const std::string line = what + ": " + why + "\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 Engine::Engine(Paths paths, EngineTimings timings, EngineClock clock)
@@ -86,9 +96,16 @@ std::string Engine::start(std::string body) {
 
     const Acceptance accepted = acceptOutbound(body);
     if (!accepted.ok()) return accepted.error;
-    if (!platform::makeDirs(m_paths.dataDir, 0755)) return "ERR mkdir";
+    if (const auto error = platform::makeDataDirs(m_paths.dataDir, 0755); !error.empty()) {
+        report("data folder", error);
+        return "ERR mkdir";
+    }
     // Written before any running core is stopped: that one has read its own file already.
-    if (!platform::writeFile(m_paths.configPath, accepted.config, 0600)) return "ERR write_config";
+    if (const auto error = platform::replaceDataFile(m_paths.configPath, accepted.config, 0600);
+        !error.empty()) {
+        report("configuration", error);
+        return "ERR write_config";
+    }
 
     std::string reply;
     const int attempts = std::max(1, m_timings.attempts);
@@ -134,7 +151,7 @@ std::string Engine::token() const {
 std::string Engine::ensureToken() {
     std::lock_guard lock(m_state->mu);
     if (!m_state->token.empty()) return m_state->token;
-    if (const auto content = platform::readFile(m_paths.tokenPath)) {
+    if (const auto content = platform::readDataFile(m_paths.tokenPath)) {
         auto text = trimmed(*content);
         if (!text.empty()) {
             m_state->token = std::move(text);
@@ -143,7 +160,9 @@ std::string Engine::ensureToken() {
     }
     std::string text = newToken();
     // A token that cannot be stored still guards the channel; clients just cannot read it.
-    if (platform::makeDirs(m_paths.dataDir, 0755)) platform::writeFile(m_paths.tokenPath, text, 0644);
+    auto error = platform::makeDataDirs(m_paths.dataDir, 0755);
+    if (error.empty()) error = platform::replaceDataFile(m_paths.tokenPath, text, 0644);
+    if (!error.empty()) report("token", error);
     m_state->token = std::move(text);
     return m_state->token;
 }
@@ -181,16 +200,22 @@ void Engine::teardown() {
 }
 
 std::string Engine::spawnAndVerify() {
-    std::error_code ec;
-    if (!std::filesystem::exists(m_paths.singboxPath, ec)) return "ERR singbox_missing";
+    // Root runs only what root alone can change; anything else is as good as missing.
+    if (const auto why = platform::untrustedProgram(m_paths.singboxPath); !why.empty()) {
+        report("proxy core", why);
+        return "ERR singbox_missing";
+    }
 
     auto job = platform::killOnCloseJob();
     if (!job) return "ERR job";
 
     // Watched from before the core starts, so that its adapter cannot appear unnoticed.
     const auto watch = platform::watchAdapters();
-    auto process = platform::startCore(platform::CoreCommand{
-        m_paths.singboxPath, {"run", "-c", m_paths.configPath.string()}, m_paths.coreDir, m_paths.logPath});
+    auto process = platform::startCore(platform::CoreCommand{m_paths.singboxPath,
+                                                             {"run", "-c", m_paths.configPath.string()},
+                                                             m_paths.coreDir,
+                                                             m_paths.logPath,
+                                                             m_timings.logLimit});
     if (!process) return "ERR spawn";
     job->assign(process);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -11,7 +12,7 @@
 
 namespace tovra::service {
 
-// The waits of the engine; tests shorten them.
+// The waits of the engine, and the bound on the core's log; tests shorten them.
 struct EngineTimings {
     std::chrono::milliseconds adapterWait{6000};  // per attempt, for the adapter to appear
     // The adapter waits wake on the system's change notifications; the polls are their fallback
@@ -23,6 +24,8 @@ struct EngineTimings {
     std::chrono::milliseconds doneWait{5000};      // for the watcher to see the exit
     std::chrono::milliseconds goneWait{6000};      // for the adapter to disappear
     std::chrono::milliseconds gonePoll{150};
+    // singbox.log is renamed to singbox.log.1 past this size and begun afresh.
+    std::uint64_t logLimit = 8U << 20U;
 };
 
 // Where the engine reads the time for the age of the tunnel (STATUS's seconds); tests move it by

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -14,15 +15,24 @@ struct CoreCommand {
     std::filesystem::path program;
     std::vector<std::string> args;  // after the program name
     std::filesystem::path workingDir;
-    std::filesystem::path logPath;  // stdout and stderr, truncated; discarded if it cannot open
+    // stdout and stderr go through the service into this file, truncated at the start (and the
+    // file's ".1" from before removed). Past `logLimit` bytes the file is renamed to
+    // logPath + ".1" (replacing the one there) and a new one begun, so the two never hold more
+    // than twice the limit. The output is discarded when the file cannot be opened.
+    std::filesystem::path logPath;
+    std::uint64_t logLimit = 8U << 20U;
 };
+
+// Carries a core's output into its log file; one per core, defined by the platform.
+class OutputPump;
 
 // A started proxy core. It leads a process group of its own and dies with the service. Its id
 // stays reserved until reap(), so a signal sent through this object never reaches a stranger
 // that reused the id.
 class CoreProcess {
 public:
-    explicit CoreProcess(int pid) : m_pid(pid) {}
+    CoreProcess(int pid, std::unique_ptr<OutputPump> output);
+    ~CoreProcess();
     CoreProcess(const CoreProcess&) = delete;
     CoreProcess& operator=(const CoreProcess&) = delete;
 
@@ -32,13 +42,15 @@ public:
     bool signalGroup(int sig);
     // Blocks until the core has ended, without reaping it.
     void waitExited();
-    // Kills whatever is left of the group and reaps the core. Call after waitExited(), once.
+    // Kills whatever is left of the group and reaps the core, then writes what is left of its
+    // output to the log and closes it. Call after waitExited(), once.
     void reap();
 
 private:
     std::mutex m_mu;
     const int m_pid;
     bool m_reaped = false;
+    std::unique_ptr<OutputPump> m_output;
 };
 
 // Starts the core from the service's launcher thread; nullptr when it could not be started

@@ -30,7 +30,7 @@ bool settle(tovra::service::platform::AdapterWatch& watch) {
 class AdapterWatchTest : public ::testing::Test {
 protected:
     void SetUp() override { TOVRA_REQUIRE_NETNS(); }
-    void TearDown() override { std::system("ip link del watch0 2>/dev/null"); }
+    void TearDown() override { std::system("ip link del TovraVPN 2>/dev/null"); }
 };
 
 TEST_F(AdapterWatchTest, WakesForEachStepOfTheTunnelAdapterAndForNothingElse) {
@@ -46,10 +46,10 @@ TEST_F(AdapterWatchTest, WakesForEachStepOfTheTunnelAdapterAndForNothingElse) {
         bool adapterAfter;
     };
     const Step steps[] = {
-        {"link created", "ip tuntap add dev watch0 mode tun", false},
-        {"tunnel address added", "ip addr add 172.19.0.1/30 dev watch0", true},
-        {"link up", "ip link set watch0 up", true},
-        {"link deleted", "ip link del watch0", false},
+        {"link created", "ip tuntap add dev TovraVPN mode tun", false},
+        {"tunnel address added", "ip addr add 172.19.0.1/30 dev TovraVPN", true},
+        {"link up", "ip link set TovraVPN up", true},
+        {"link deleted", "ip link del TovraVPN", false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

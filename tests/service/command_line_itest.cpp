@@ -27,6 +27,7 @@
 
 #include "netns.hpp"
 #include "platform/adapters.hpp"
+#include "service_run.hpp"
 
 extern char** environ;
 
@@ -205,9 +206,9 @@ class CommandLineTest : public testing::Test {
 protected:
     void SetUp() override {
         TOVRA_REQUIRE_NETNS();
-        char pattern[] = "/tmp/tovra-cli-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
+        // Root's own folders, as an installed service has: the service runs no core from /tmp.
+        m_root = tovra::test::makeServiceFolder("tovra-cli");
+        ASSERT_FALSE(m_root.empty());
         m_programData = m_root / "programdata";
         m_units = m_root / "units";
         m_dataDir = m_programData / "TovraVPN";
@@ -480,6 +481,8 @@ TEST_F(CommandLineTest, CarriesATunnelAndTakesTheCoreAlongWhenKilled) {
     fs::create_directories(bin);
     fs::copy_file(TOVRA_SERVICE_BINARY, bin / "tovra-vpn-service");
     fs::copy_file(TOVRA_FAKE_CORE_BINARY, bin / "sing-box");
+    fs::permissions(bin / "sing-box", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                          fs::perms::others_read | fs::perms::others_exec);
     fs::create_directories(m_dataDir);
     writeText(tokenPath(), "abc");
 

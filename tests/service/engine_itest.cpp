@@ -11,11 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -25,6 +28,8 @@
 #include "config/config_builder.hpp"
 #include "engine/engine.hpp"
 #include "netns.hpp"
+#include "platform/adapters.hpp"
+#include "service_run.hpp"
 
 extern char** environ;
 
@@ -43,7 +48,8 @@ const fs::path kFakeCore = TOVRA_FAKE_CORE_BINARY;
 constexpr const char* kBody = R"({"type":"vless","server":"192.0.2.1","server_port":443,"uuid":"x"})";
 constexpr const char* kSwitches[] = {"TOVRA_FAKE_CORE_EXIT",          "TOVRA_FAKE_CORE_NO_ADAPTER",
                                      "TOVRA_FAKE_CORE_IGNORE_SIGINT", "TOVRA_FAKE_CORE_DELAY_MS",
-                                     "TOVRA_FAKE_CORE_EXIT_DELAY_MS", "TOVRA_FAKE_CORE_PUSH"};
+                                     "TOVRA_FAKE_CORE_EXIT_DELAY_MS", "TOVRA_FAKE_CORE_PUSH",
+                                     "TOVRA_FAKE_CORE_SPEW"};
 
 // Short waits wherever the behaviour under test does not depend on their length.
 EngineTimings fastTimings() {
@@ -125,11 +131,13 @@ protected:
     void SetUp() override {
         TOVRA_REQUIRE_NETNS();
         TOVRA_REQUIRE(tovra::test::programMissing("the stand-in proxy core", kFakeCore));
-        std::string pattern = (fs::temp_directory_path() / "tovra-engine-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
+        // A copy of the core in root's own folders: the engine runs nothing that others can change.
+        m_root = tovra::test::makeServiceFolder("tovra-engine");
+        ASSERT_FALSE(m_root.empty());
         fs::create_directories(m_root / "core");
-        fs::create_symlink(kFakeCore, m_root / "core" / "sing-box");
+        ::chmod((m_root / "core").c_str(), 0755);
+        fs::copy_file(kFakeCore, m_root / "core" / "sing-box");
+        ::chmod((m_root / "core" / "sing-box").c_str(), 0755);
         m_paths = Paths::under(m_root / "pd", m_root / "core");
         for (const char* name : kSwitches) ::unsetenv(name);
         ::setenv("TOVRA_FAKE_CORE_RECORD", (m_root / "record").c_str(), 1);
@@ -139,8 +147,9 @@ protected:
         if (m_root.empty()) return;  // skipped
         for (const char* name : kSwitches) ::unsetenv(name);
         ::unsetenv("TOVRA_FAKE_CORE_RECORD");
-        std::system("ip link del leftover0 2>/dev/null");
+        std::system("ip link del br-docker 2>/dev/null");
         EXPECT_FALSE(tunnelAdapterExists()) << "a test left the tunnel adapter behind";
+        std::system("ip link del TovraVPN 2>/dev/null");
         fs::remove_all(m_root);
     }
 
@@ -320,10 +329,10 @@ TEST_F(EngineTest, CoreIgnoringTheBreakIsKilledAfterTheGracefulWait) {
 }
 
 TEST_F(EngineTest, LeftoverAdapterIsWaitedOutThenTakenForTheTunnel) {
-    ASSERT_EQ(
-        std::system("ip tuntap add dev leftover0 mode tun && ip addr add 172.19.0.1/30 dev leftover0 && "
-                    "ip link set leftover0 up"),
-        0);
+    // An adapter of ours that an earlier core left behind: the tunnel's name and address.
+    ASSERT_EQ(std::system("ip tuntap add dev TovraVPN mode tun && ip addr add 172.19.0.1/30 dev TovraVPN && "
+                          "ip link set TovraVPN up"),
+              0);
     const auto timings = fastTimings();
     Engine engine(m_paths, timings);
     auto before = Clock::now();
@@ -340,7 +349,7 @@ TEST_F(EngineTest, LeftoverAdapterIsWaitedOutThenTakenForTheTunnel) {
     Running r;
     EXPECT_TRUE(parseRunning(engine.statusLine(), r)) << engine.statusLine();
 
-    ASSERT_EQ(std::system("ip link del leftover0"), 0);
+    ASSERT_EQ(std::system("ip link del TovraVPN"), 0);
     before = Clock::now();
     EXPECT_EQ(engine.stop(), "OK");
     EXPECT_LT(Clock::now() - before, timings.goneWait);
@@ -370,21 +379,31 @@ TEST_F(EngineTest, ConfigurationAndLogFilesAreOwnerOnlyAndNeverFollowLinks) {
     EXPECT_EQ(log.find("fake-core " + std::to_string(pids[0])), std::string::npos) << log;
     ::unsetenv("TOVRA_FAKE_CORE_EXIT");
 
-    // Links planted in the data folder redirect nothing.
+    // Links planted in the data folder redirect nothing: the configuration replaces the link
+    // itself, and the core's output is discarded rather than written through one.
     const fs::path outside = m_root / "outside";
     std::ofstream(outside) << "precious";
     fs::remove(m_paths.configPath);
     fs::create_symlink(outside, m_paths.configPath);
-    EXPECT_EQ(engine.start(kBody), "ERR write_config");
-    EXPECT_EQ(startedPids().size(), 3U);  // no core for a configuration that was not written
-
-    fs::remove(m_paths.configPath);
     fs::remove(m_paths.logPath);
     fs::create_symlink(outside, m_paths.logPath);
-    EXPECT_EQ(engine.start(kBody), "OK");  // the core's output is discarded instead
+    EXPECT_EQ(engine.start(kBody), "OK");
     EXPECT_EQ(readAll(outside), "precious");
+    EXPECT_FALSE(fs::is_symlink(m_paths.configPath));
+    EXPECT_EQ(readAll(m_paths.configPath), tovra::service::acceptOutbound(kBody).config);
     EXPECT_TRUE(fs::is_symlink(m_paths.logPath));
     EXPECT_EQ(engine.stop(), "OK");
+
+    // A configuration that cannot be put in place: no core, the old one untouched, nothing left over.
+    fs::remove(m_paths.configPath);
+    fs::create_directories(m_paths.configPath / "in-the-way");
+    EXPECT_EQ(engine.start(kBody), "ERR write_config");
+    EXPECT_EQ(startedPids().size(), 4U);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_paths.dataDir))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"active.json", "singbox.log"}));
 }
 
 // The service process dies without any chance to clean up: its core must die with it.
@@ -439,6 +458,159 @@ TEST_F(EngineTest, KillingTheOwningProcessTakesTheCoreWithIt) {
     ASSERT_TRUE(reaped) << "the core outlived the process that owned it";
     EXPECT_TRUE(WIFSIGNALED(coreStatus) && WTERMSIG(coreStatus) == SIGKILL);
     EXPECT_TRUE(eventually([] { return !tunnelAdapterExists(); }));
+}
+
+// A Docker network's bridge often carries the tunnel's address as well; it is not the tunnel.
+TEST_F(EngineTest, AnotherInterfaceWithTheTunnelAddressIsNotTheTunnel) {
+    // A dummy link like a bridge; a TUN device where the kernel has no dummy links (containers).
+    ASSERT_EQ(
+        std::system(
+            "{ ip link add br-docker type dummy 2>/dev/null || ip tuntap add dev br-docker mode tun; } && "
+            "ip addr add 172.19.0.1/16 dev br-docker && ip link set br-docker up"),
+        0);
+    auto timings = fastTimings();
+    timings.adapterWait = 500ms;
+    Engine engine(m_paths, timings);
+    auto before = Clock::now();
+    EXPECT_EQ(engine.stop(), "OK");
+    EXPECT_LT(Clock::now() - before, timings.goneWait) << "STOP waited for the bridge to go";
+
+    // A core that never brings up its adapter does not pass for up.
+    ::setenv("TOVRA_FAKE_CORE_NO_ADAPTER", "1", 1);
+    EXPECT_EQ(engine.start(kBody), "ERR tunnel_timeout");
+    ::unsetenv("TOVRA_FAKE_CORE_NO_ADAPTER");
+    EXPECT_EQ(startedPids().size(), 3U);
+    EXPECT_EQ(engine.statusLine(), "STOPPED");
+
+    // With its own adapter up, STATUS counts the tunnel, and STOP waits only for the tunnel.
+    ::setenv("TOVRA_FAKE_CORE_PUSH", "1", 1);
+    ASSERT_EQ(engine.start(kBody), "OK");
+    const auto config = nlohmann::json::parse(readAll(m_paths.configPath));
+    EXPECT_EQ(config["inbounds"][0]["interface_name"], tovra::service::platform::kTunAdapterName);
+    EXPECT_EQ(tovra::service::platform::findTunAdapter(), ::if_nametoindex("TovraVPN"));
+    Running r;
+    EXPECT_TRUE(eventually([&] { return parseRunning(engine.statusLine(), r) && r.in > 0; }))
+        << engine.statusLine();
+    before = Clock::now();
+    EXPECT_EQ(engine.stop(), "OK");
+    EXPECT_LT(Clock::now() - before, timings.goneWait);
+    EXPECT_NE(::if_nametoindex("br-docker"), 0U);
+}
+
+// Root runs only what root alone can change: anyone else who could edit the core would get
+// root at the next START.
+TEST_F(EngineTest, CoreOthersCanChangeIsNeverRun) {
+    const fs::path core = m_paths.singboxPath;
+    struct Case {
+        const char* name;
+        std::function<void()> plant;
+        std::function<void()> undo;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"group-writable core", [&] { ::chmod(core.c_str(), 0775); }, [&] { ::chmod(core.c_str(), 0755); },
+         core.string() + ": writable by group or others (mode 0775)"},
+        {"core in a folder of an unprivileged user",
+         [&] { ASSERT_EQ(::chown(m_paths.coreDir.c_str(), 65534, 65534), 0); },
+         [&] { ASSERT_EQ(::chown(m_paths.coreDir.c_str(), 0, 0), 0); },
+         m_paths.coreDir.string() + ": owned by uid 65534, not by root"},
+    };
+    auto timings = fastTimings();
+    timings.retryPause = 20ms;
+    Engine engine(m_paths, timings);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.plant();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(engine.start(kBody), "ERR singbox_missing");
+        const std::string journal = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(journal.find("proxy core: " + c.reason + "\n"), std::string::npos) << journal;
+        EXPECT_TRUE(startedPids().empty());
+        c.undo();
+    }
+    EXPECT_EQ(engine.start(kBody), "OK");  // the same core, once only root can change it
+    EXPECT_EQ(engine.stop(), "OK");
+}
+
+// A link planted where the data folder (or a folder above it) should be: root neither writes
+// nor reads through it. START answers "ERR mkdir", the token stays in memory only (clients
+// reading the file find another token or none), and the journal says which link.
+TEST_F(EngineTest, DataFolderBehindALinkIsNeverWritten) {
+    struct Case {
+        const char* name;
+        fs::path link;    // where the link is planted
+        fs::path target;  // the folder it points to
+        fs::path reachedData;
+    };
+    const Case cases[] = {
+        {"the data folder", m_paths.dataDir, m_root / "elsewhere", m_root / "elsewhere"},
+        {"the folder above", m_paths.dataDir.parent_path(), m_root / "other-pd",
+         m_root / "other-pd" / "TovraVPN"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_root / "pd");
+        fs::create_directories(c.link.parent_path());
+        fs::create_directories(c.reachedData);
+        std::ofstream(c.reachedData / "token") << "planted";
+        fs::create_directory_symlink(c.target, c.link);
+
+        ::testing::internal::CaptureStderr();
+        Engine engine(m_paths, fastTimings());
+        const std::string token = engine.ensureToken();
+        EXPECT_EQ(engine.start(kBody), "ERR mkdir");
+        const std::string journal = ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(token.size(), 64U) << "the planted token was taken";
+        EXPECT_NE(journal.find(c.link.string() + ": is a symbolic link"), std::string::npos) << journal;
+        EXPECT_EQ(journal.find(token), std::string::npos);
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(c.reachedData))
+            names.push_back(entry.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"token"});
+        EXPECT_EQ(readAll(c.reachedData / "token"), "planted");
+        EXPECT_TRUE(startedPids().empty());
+        fs::remove_all(c.target);
+        fs::remove(c.link);
+    }
+}
+
+// The core's output is bounded for the life of a tunnel: singbox.log and singbox.log.1 only,
+// each at most the limit, cut between lines, the newest output kept.
+TEST_F(EngineTest, CoreLogIsRotatedPastItsLimit) {
+    fs::create_directories(m_paths.dataDir);
+    const fs::path older = m_paths.logPath.string() + ".1";
+    std::ofstream(older) << "from an earlier tunnel\n";
+    ::setenv("TOVRA_FAKE_CORE_SPEW", "100000", 1);  // 1563 lines of 64 bytes
+    auto timings = fastTimings();
+    timings.logLimit = 10000;
+    Engine engine(m_paths, timings);
+    ASSERT_EQ(engine.start(kBody), "OK");
+    EXPECT_TRUE(
+        eventually([&] { return readAll(m_paths.logPath).find("spew done\n") != std::string::npos; }));
+    EXPECT_EQ(engine.stop(), "OK");
+
+    const std::string current = readAll(m_paths.logPath);
+    const std::string previous = readAll(older);
+    EXPECT_LE(current.size(), 10000U);
+    EXPECT_EQ(previous.size(), 156U * 64U) << "a full file of whole lines";
+    EXPECT_EQ(mode(m_paths.logPath), 0600U);
+    EXPECT_EQ(mode(older), 0600U);
+    EXPECT_EQ(previous.find("earlier tunnel"), std::string::npos);
+    ASSERT_EQ(previous.rfind("line ", 0), 0U) << previous.substr(0, 80);
+    // Nothing lost at the cut: the current file goes on with the next line.
+    const auto lastLine = previous.rfind("line ");
+    const int last = std::stoi(previous.substr(lastLine + 5, 6));
+    char next[32];
+    std::snprintf(next, sizeof next, "line %06d", last + 1);
+    EXPECT_EQ(current.rfind(next, 0), 0U) << current.substr(0, 80);
+    EXPECT_NE(current.find("line 001563"), std::string::npos);
+    EXPECT_NE(current.find("stopped\n"), std::string::npos) << "the core's last words are kept";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_paths.dataDir))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"active.json", "singbox.log", "singbox.log.1"}));
 }
 
 // The product's own waits, once: three 6 s attempts and their pauses before the timeout.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/engine.hpp"
 
@@ -53,6 +54,11 @@ TEST_F(TokenTest, MissingFileGetsNewTokenThatLaterStartsKeep) {
     EXPECT_EQ(mode(m_paths.tokenPath), 0644U);
     EXPECT_EQ(mode(m_paths.dataDir), 0755U);
     EXPECT_EQ(engine.token(), token);
+    // Written beside and renamed into place: nothing else is left in the folder.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_paths.dataDir))
+        names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"token"});
 
     // The held token stays, whatever happens to the file while the service runs.
     write(m_paths.tokenPath, "changed");
@@ -107,20 +113,25 @@ TEST_F(TokenTest, UnwritableFolderKeepsTokenInMemory) {
     EXPECT_FALSE(fs::exists(m_paths.tokenPath));
 }
 
-TEST_F(TokenTest, NeverWritesThroughALinkAtTheTokenPath) {
+TEST_F(TokenTest, ALinkAtTheTokenPathIsReplacedNeverFollowed) {
     fs::create_directories(m_paths.dataDir);
     const fs::path target = m_root / "elsewhere";
-    write(target, "  \n");  // white space only: the service wants to replace it
+    write(target, "kept-token\n");
     fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(target, m_paths.tokenPath);
+    // Not read through the link either: the file it points to is nobody's token.
     const std::string token = Engine(m_paths).ensureToken();
     EXPECT_TRUE(isNewToken(token)) << token;
-    EXPECT_EQ(read(target), "  \n");
+    EXPECT_EQ(read(target), "kept-token\n");
     EXPECT_EQ(mode(target), 0640U);
-    EXPECT_TRUE(fs::is_symlink(m_paths.tokenPath));
+    EXPECT_FALSE(fs::is_symlink(m_paths.tokenPath));
+    EXPECT_EQ(read(m_paths.tokenPath), token);
+    EXPECT_EQ(mode(m_paths.tokenPath), 0644U);
 
     // A dangling link is not followed to create its target either.
+    fs::remove(m_paths.tokenPath);
     fs::remove(target);
+    fs::create_symlink(target, m_paths.tokenPath);
     EXPECT_TRUE(isNewToken(Engine(m_paths).ensureToken()));
     EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
 }

@@ -3,7 +3,9 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string_view>
@@ -15,15 +17,32 @@ namespace tovra::test {
 
 namespace fs = std::filesystem;
 
+fs::path makeServiceFolder(const std::string& prefix) {
+    struct stat run {};
+    const bool runUsable = ::stat("/run", &run) == 0 && S_ISDIR(run.st_mode) && run.st_uid == 0 &&
+                           (run.st_mode & (S_IWGRP | S_IWOTH)) == 0 && ::access("/run", W_OK) == 0;
+    std::error_code ec;
+    const fs::path base = runUsable ? fs::path("/run") : fs::temp_directory_path(ec);
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) return {};
+    // mkdtemp makes it 0700; the client of a test, maybe not root, reads the token below it.
+    ::chmod(pattern.c_str(), 0755);
+    return pattern;
+}
+
 ServiceRun::ServiceRun(const std::string& serviceBinary, const std::string& coreBinary) {
-    char pattern[] = "/tmp/tovra-service-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) return;
-    m_root = pattern;
+    m_root = makeServiceFolder("tovra-service");
+    if (m_root.empty()) return;
     fs::create_directories(m_root / "bin");
     fs::create_directories(programData() / "TovraVPN");
     std::ofstream(tokenPath()) << kToken << "\n";
     fs::copy_file(serviceBinary, m_root / "bin" / "tovra-vpn-service");
     if (!coreBinary.empty()) fs::copy_file(coreBinary, corePath());
+    // Whatever the umask: the service refuses a core that others may change.
+    const auto rwxr_xr_x = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(m_root / "bin", rwxr_xr_x);
+    if (!coreBinary.empty()) fs::permissions(corePath(), rwxr_xr_x);
 }
 
 ServiceRun::~ServiceRun() {

@@ -8,7 +8,14 @@
 
 namespace tovra::test {
 
-// The real tunnel service in a throw-away folder of its own: the service binary copied to bin/
+// A new empty folder, mode 0755, from which the service (as root) will run a proxy core: it and
+// every folder above it belong to root and no one else may write to them. It lies under /run,
+// since /tmp is writable by everyone; under the temporary folder when /run cannot be used (not
+// root), where START then refuses the core. Empty when no folder could be made.
+std::filesystem::path makeServiceFolder(const std::string& prefix);
+
+// The real tunnel service in a throw-away folder of its own (makeServiceFolder): the service
+// binary copied to bin/
 // with the stand-in proxy core beside it as sing-box (when one is given), its data folder at
 // programdata/ with a known token. Meant for a private network namespace, since the service takes
 // its fixed port and the core creates an adapter. Stops the service (SIGTERM, then waits) and

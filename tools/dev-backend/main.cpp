@@ -17,9 +17,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption email(QStringLiteral("demo-email"),
                                    QStringLiteral("E-mail of the demo account."), QStringLiteral("email"),
                                    QStringLiteral("demo@tovra.test"));
-    const QCommandLineOption password(QStringLiteral("demo-password"),
-                                      QStringLiteral("Password of the demo account (required)."),
-                                      QStringLiteral("password"));
+    const QCommandLineOption password(
+        QStringLiteral("demo-password"),
+        QStringLiteral("Password of the demo account; required unless TOVRA_DEMO_PASSWORD is set "
+                       "(the variable keeps it off the command line, where anyone can read it)."),
+        QStringLiteral("password"));
     const QCommandLineOption totp(QStringLiteral("demo-totp"),
                                   QStringLiteral("Ask the demo account for this six-digit code at sign-in."),
                                   QStringLiteral("code"));
@@ -27,8 +29,11 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     QTextStream err(stderr);
-    if (!parser.isSet(password) || parser.value(password).isEmpty()) {
-        err << "tovra-dev-backend: --demo-password is required\n";
+    // The option wins; the variable serves callers that keep the password out of `ps`.
+    const QString demoPassword =
+        parser.isSet(password) ? parser.value(password) : qEnvironmentVariable("TOVRA_DEMO_PASSWORD");
+    if (demoPassword.isEmpty()) {
+        err << "tovra-dev-backend: --demo-password or TOVRA_DEMO_PASSWORD is required\n";
         return 2;
     }
     bool portOk = false;
@@ -39,8 +44,7 @@ int main(int argc, char** argv) {
     }
 
     tovra::devbackend::DevBackend backend;
-    auto& account =
-        backend.addAccount(parser.value(email), parser.value(password), QStringLiteral("Demo User"));
+    auto& account = backend.addAccount(parser.value(email), demoPassword, QStringLiteral("Demo User"));
     if (parser.isSet(totp)) account.totpCode = parser.value(totp);
     backend.setAnnouncement(
         QStringLiteral("en"),

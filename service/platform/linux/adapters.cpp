@@ -99,6 +99,7 @@ std::uint32_t findTunAdapter() {
     std::uint32_t index = 0;
     for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
         if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+        if (std::strcmp(entry->ifa_name, kTunAdapterName) != 0) continue;
         sockaddr_in address{};
         std::memcpy(&address, entry->ifa_addr, sizeof address);
         if (ntohl(address.sin_addr.s_addr) != kTunAddress) continue;

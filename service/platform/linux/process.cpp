@@ -12,7 +12,8 @@
 #include <thread>
 #include <type_traits>
 
-#include "platform/files.hpp"
+#include "platform/linux/no_follow.hpp"
+#include "platform/linux/output_pump.hpp"
 
 namespace tovra::service::platform {
 
@@ -161,10 +162,34 @@ std::shared_ptr<CoreProcess> startCore(const CoreCommand& command) {
     const int errorRead = aboveStdio(pipeFds[0]);
     request.errorPipe = aboveStdio(pipeFds[1]);
     request.stdinFd = aboveStdio(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    // The core's output goes to the log; without a log it goes nowhere.
-    const int logFd = aboveStdio(openForWrite(command.logPath, 0600));
-    const int sinkFd = logFd >= 0 ? -1 : aboveStdio(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-    request.outputFd = logFd >= 0 ? logFd : sinkFd;
+
+    // The core's output reaches the log through the service, which keeps it bounded; without a
+    // log it goes nowhere.
+    std::unique_ptr<OutputPump> pump;
+    int outputWrite = -1;
+    std::string ignored;
+    const int logDir = openDirNoFollow(command.logPath.parent_path(), false, 0, ignored);
+    if (logDir >= 0) {
+        const std::string name = command.logPath.filename().string();
+        ::unlinkat(logDir, (name + ".1").c_str(), 0);
+        const int logFd = openLogFile(logDir, name);
+        int output[2] = {-1, -1};
+        if (logFd >= 0 && ::pipe2(output, O_CLOEXEC) == 0) {
+            try {
+                pump = std::make_unique<OutputPump>(output[0], logDir, logFd, name, command.logLimit);
+                outputWrite = aboveStdio(output[1]);
+            } catch (const std::exception&) {
+                ::close(output[0]);
+                ::close(output[1]);
+            }
+        }
+        if (!pump) {
+            if (logFd >= 0) ::close(logFd);
+            ::close(logDir);
+        }
+    }
+    const int sinkFd = pump ? -1 : aboveStdio(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    request.outputFd = pump ? outputWrite : sinkFd;
 
     pid_t pid = -1;
     if (errorRead >= 0 && request.errorPipe >= 0 && request.stdinFd >= 0 && request.outputFd >= 0) {
@@ -176,7 +201,8 @@ std::shared_ptr<CoreProcess> startCore(const CoreCommand& command) {
     }
     closeIfOpen(request.errorPipe);
     closeIfOpen(request.stdinFd);
-    closeIfOpen(logFd);
+    // From here the core holds the only write end: the pump sees the end when the core's group does.
+    closeIfOpen(outputWrite);
     closeIfOpen(sinkFd);
 
     bool started = pid > 0;
@@ -194,8 +220,13 @@ std::shared_ptr<CoreProcess> startCore(const CoreCommand& command) {
         }
     }
     closeIfOpen(errorRead);
-    return started ? std::make_shared<CoreProcess>(pid) : nullptr;
+    return started ? std::make_shared<CoreProcess>(pid, std::move(pump)) : nullptr;
 }
+
+CoreProcess::CoreProcess(int pid, std::unique_ptr<OutputPump> output)
+    : m_pid(pid), m_output(std::move(output)) {}
+
+CoreProcess::~CoreProcess() = default;
 
 bool CoreProcess::signalGroup(int sig) {
     std::lock_guard lock(m_mu);
@@ -222,6 +253,8 @@ void CoreProcess::reap() {
     while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     m_reaped = true;
+    // The group is gone: what it wrote is in the pipe, and the log is complete once that is in.
+    if (m_output) m_output->finish();
 }
 
 bool gracefulStop(CoreProcess& process) {

@@ -7,6 +7,8 @@
 //   TOVRA_FAKE_CORE_DELAY_MS=<n>       wait before creating the adapter
 //   TOVRA_FAKE_CORE_EXIT_DELAY_MS=<n>  keep the adapter this long after the stop signal
 //   TOVRA_FAKE_CORE_PUSH=1             push packets both ways so both counters move
+//   TOVRA_FAKE_CORE_SPEW=<n>           once up, write n bytes of numbered lines
+//                                      ("line 000001 ...") to stdout, then "spew done"
 //   TOVRA_FAKE_CORE_RECORD=<file>      append "start <pid> <adapter already there: 0|1>" and
 //                                      "stop <pid>" lines
 #include <arpa/inet.h>
@@ -168,6 +170,18 @@ int main(int argc, char** argv) {
         }
         ::fcntl(tunFd, F_SETFL, ::fcntl(tunFd, F_GETFL) | O_NONBLOCK);
         std::printf("fake-core %s: adapter %s up\n", pid.c_str(), tun.name.c_str());
+        std::fflush(stdout);
+    }
+
+    if (const long spew = millis("TOVRA_FAKE_CORE_SPEW"); spew > 0) {
+        // Lines of 64 bytes: "line " + six digits + padding + line end.
+        const std::string padding(52, '.');
+        char line[80];
+        for (long written = 0, n = 1; written < spew; written += 64, ++n) {
+            std::snprintf(line, sizeof line, "line %06ld%s\n", n, padding.c_str());
+            std::fputs(line, stdout);
+        }
+        std::printf("spew done\n");
         std::fflush(stdout);
     }
 
