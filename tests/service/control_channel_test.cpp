@@ -24,6 +24,7 @@
 
 #include "channel/line_budget.hpp"
 #include "channel/request_line_reader.hpp"
+#include "exchange_as.hpp"
 #include "prerequisite.hpp"
 
 namespace tovra::service {
@@ -385,45 +386,6 @@ private:
 
 constexpr std::uint32_t kNobody = 65534;
 
-// Runs one exchange from a forked helper that has dropped to `uid` (no supplementary groups),
-// so the kernel holds its socket as that user's. Sends `request` (nothing when empty) without
-// closing its sending side and returns everything the service sent until it closed.
-std::string exchangeAs(std::uint32_t uid, unsigned short port, const std::string& request) {
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return "<pipe failed>";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // Only system calls from here on: the parent has threads.
-        ::close(pipeFds[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(3);
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        timeval timeout{10, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) ::_exit(4);
-        if (!request.empty() && ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) < 0) ::_exit(5);
-        char buffer[256];
-        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-            if (::write(pipeFds[1], buffer, static_cast<std::size_t>(n)) != n) ::_exit(6);
-        }
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    std::string out;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "<helper failed: " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ">";
-    return out;
-}
-
 class PeerCheckTest : public ControlChannelTest {
 protected:
     void SetUp() override {
@@ -445,32 +407,32 @@ protected:
 TEST_F(PeerCheckTest, StrangersAreRefusedWhateverTheTokenAndAdmittedOnASeatOrInTheGroup) {
     const std::string ping = "PING " + kToken + "\n";
     const std::string stop = "STOP " + kToken + "\n";
-    EXPECT_EQ(exchangeAs(kNobody, port, ping), "ERR unauthorized\n");
-    EXPECT_EQ(exchangeAs(kNobody, port, stop), "ERR unauthorized\n");
+    EXPECT_EQ(test::exchangeAs(kNobody, port, ping), "ERR unauthorized\n");
+    EXPECT_EQ(test::exchangeAs(kNobody, port, stop), "ERR unauthorized\n");
     // Refused at accept: no deadline is waited for, nothing is read, the engine is not asked.
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(exchangeAs(kNobody, port, ""), "ERR unauthorized\n");
+    EXPECT_EQ(test::exchangeAs(kNobody, port, ""), "ERR unauthorized\n");
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
     EXPECT_TRUE(engine.calls().empty());
     // Root is served with the policy saying no to everything.
-    EXPECT_EQ(exchangeAs(0, port, ping), "PONG\n");
+    EXPECT_EQ(test::exchangeAs(0, port, ping), "PONG\n");
 
     policy->seat(kNobody);
-    EXPECT_EQ(exchangeAs(kNobody, port, stop), "OK\n");
-    EXPECT_EQ(exchangeAs(kNobody - 1, port, ping), "ERR unauthorized\n") << "only the seated user";
+    EXPECT_EQ(test::exchangeAs(kNobody, port, stop), "OK\n");
+    EXPECT_EQ(test::exchangeAs(kNobody - 1, port, ping), "ERR unauthorized\n") << "only the seated user";
 
     policy->group(kNobody - 1);
-    EXPECT_EQ(exchangeAs(kNobody - 1, port, ping), "PONG\n");
+    EXPECT_EQ(test::exchangeAs(kNobody - 1, port, ping), "PONG\n");
     // Admitted users still need the token.
-    EXPECT_EQ(exchangeAs(kNobody - 1, port, "PING nope\n"), "ERR unauthorized\n");
+    EXPECT_EQ(test::exchangeAs(kNobody - 1, port, "PING nope\n"), "ERR unauthorized\n");
     EXPECT_EQ(engine.calls(), std::vector<std::string>{"stop"});
 }
 
 TEST_F(PeerCheckTest, TheSudoInvokerOfAForegroundRunIsAdmitted) {
     openWith(kNobody - 2);
     const std::string ping = "PING " + kToken + "\n";
-    EXPECT_EQ(exchangeAs(kNobody - 2, port, ping), "PONG\n");
-    EXPECT_EQ(exchangeAs(kNobody, port, ping), "ERR unauthorized\n");
+    EXPECT_EQ(test::exchangeAs(kNobody - 2, port, ping), "PONG\n");
+    EXPECT_EQ(test::exchangeAs(kNobody, port, ping), "ERR unauthorized\n");
 }
 
 TEST(LineBudgetTest, CutsTheLargestHoldersUntilTheTotalFits) {
