@@ -49,6 +49,7 @@ std::string serviceHardening(const std::filesystem::path& program) {
                "StateDirectoryMode=0755\n"
                "ProtectHome=") +
            (inHome ? "read-only" : "yes") + "\n" + (inTmp ? "" : "PrivateTmp=yes\n") +
+           "PrivateMounts=yes\n"
            "DevicePolicy=closed\n"
            "DeviceAllow=/dev/net/tun rw\n"
            "ProtectKernelTunables=yes\n"
