@@ -353,6 +353,23 @@ TEST_F(ControlChannelTest, AnswersAgainAfterRunningOutOfDescriptors) {
     EXPECT_EQ(exchange("PING " + kToken + "\n"), "PONG\n") << "and new ones as well";
 }
 
+TEST_F(ControlChannelTest, AsksWhoConnectsWithoutANewDescriptor) {
+    ASSERT_EQ(exchange("PING " + kToken + "\n"), "PONG\n");
+    DescriptorsExhausted descriptors;
+    ASSERT_TRUE(descriptors.exhausted());
+    // One for the client's socket, one for the service to accept it: none left for a query of
+    // its own, so a check that opened one would refuse root.
+    descriptors.spareOne();
+    descriptors.spareOne();
+    Client client(port);
+    const bool connected = client.connected;
+    const bool sent = client.send("PING " + kToken + "\n");
+    const std::string reply = client.receiveAll();
+    descriptors.release();  // before any failure is reported: printing one needs descriptors
+    EXPECT_TRUE(connected && sent);
+    EXPECT_EQ(reply, "PONG\n");
+}
+
 }  // namespace
 }  // namespace tovra::service
 
