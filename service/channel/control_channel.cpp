@@ -49,18 +49,23 @@ auto onThread(asio::thread_pool& pool, Call call) {
 
 }  // namespace
 
-// One accepted connection and its deadline. The deadline cancels whatever read or write is
-// pending; `expired` tells the exchange not to start another one.
+// One accepted connection and its deadline. The deadline, or the line budget cutting it off,
+// cancels whatever wait is pending; `expired` tells the exchange not to start another one.
 struct ControlChannel::Connection {
     explicit Connection(tcp::socket s) : socket(std::move(s)), deadline(socket.get_executor()) {}
     tcp::socket socket;
     asio::steady_timer deadline;
     bool expired = false;
+    RequestLineReader reader;
     std::string body;  // START only
 };
 
 ControlChannel::ControlChannel(TunnelEngine& engine, ChannelOptions options)
-    : m_engine(engine), m_options(options), m_work(asio::make_work_guard(m_io)), m_acceptor(m_io) {}
+    : m_engine(engine),
+      m_options(std::move(options)),
+      m_work(asio::make_work_guard(m_io)),
+      m_acceptor(m_io),
+      m_budget(m_options.lineBudget) {}
 
 ControlChannel::~ControlChannel() {
     if (m_ioThread.joinable()) {
@@ -77,10 +82,15 @@ ControlChannel::~ControlChannel() {
 
 std::error_code ControlChannel::open() {
     std::error_code ec;
-    m_acceptor.open(m_options.endpoint.protocol(), ec);
-    if (!ec) m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-    if (!ec) m_acceptor.bind(m_options.endpoint, ec);
-    if (!ec) m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (m_options.inheritedListener >= 0) {
+        // Already bound and listening: the service manager holds the port across restarts.
+        m_acceptor.assign(tcp::v4(), std::exchange(m_options.inheritedListener, -1), ec);
+    } else {
+        m_acceptor.open(m_options.endpoint.protocol(), ec);
+        if (!ec) m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+        if (!ec) m_acceptor.bind(m_options.endpoint, ec);
+        if (!ec) m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    }
     if (!ec) m_bound = m_acceptor.local_endpoint(ec);
     if (ec) {
         std::error_code ignored;
@@ -113,7 +123,17 @@ asio::awaitable<void> ControlChannel::serve() {
         std::error_code ec;
         tcp::socket socket = co_await m_acceptor.async_accept(asio::redirect_error(asio::use_awaitable, ec));
         if (!ec) {
-            asio::co_spawn(m_io, handle(std::move(socket), Clock::now()), asio::detached);
+            const auto accepted = Clock::now();
+            if (admits(socket)) {
+                asio::co_spawn(m_io, handle(std::move(socket), accepted), asio::detached);
+            } else {
+                // Closed before anything is read: a stranger costs one reply attempt that cannot
+                // wait, and nothing stays behind.
+                const std::string_view refusal = "ERR unauthorized\n";
+                socket.non_blocking(true, ec);
+                if (!ec) socket.write_some(asio::buffer(refusal), ec);
+                socket.close(ec);
+            }
             continue;
         }
         if (ec == asio::error::operation_aborted || !m_acceptor.is_open()) co_return;
@@ -122,6 +142,31 @@ asio::awaitable<void> ControlChannel::serve() {
         asio::steady_timer pause(m_io, std::chrono::milliseconds(50));
         co_await pause.async_wait(asio::redirect_error(asio::use_awaitable, ec));
     }
+}
+
+bool ControlChannel::admits(const tcp::socket& socket) {
+    std::error_code ec;
+    const auto local = socket.local_endpoint(ec);
+    if (ec) return false;
+    const auto remote = socket.remote_endpoint(ec);
+    if (ec || !local.address().is_v4() || !remote.address().is_v4()) return false;
+    const auto user = m_owners.clientUser({
+        .localAddress = local.address().to_v4().to_uint(),
+        .localPort = local.port(),
+        .remoteAddress = remote.address().to_v4().to_uint(),
+        .remotePort = remote.port(),
+    });
+    if (!user) return false;  // not known: refused
+    if (*user == 0 || user == m_options.invoker) return true;
+    return m_options.peers &&
+           (m_options.peers->onActiveSeat(*user) || m_options.peers->inServiceGroup(*user));
+}
+
+void ControlChannel::cutOff(Connection& c) {
+    c.expired = true;
+    c.reader.discard();
+    std::error_code ignored;
+    c.socket.cancel(ignored);
 }
 
 asio::awaitable<void> ControlChannel::handle(tcp::socket socket, Clock::time_point accepted) {
@@ -136,6 +181,8 @@ asio::awaitable<void> ControlChannel::handle(tcp::socket socket, Clock::time_poi
     });
 
     std::string line = co_await answer(*connection);
+    m_budget.release(connection.get());
+    connection->reader.discard();
     line += '\n';
     std::error_code ec;
     if (connection->expired) {
@@ -150,22 +197,49 @@ asio::awaitable<void> ControlChannel::handle(tcp::socket socket, Clock::time_poi
     connection->deadline.cancel();
 }
 
-asio::awaitable<std::string> ControlChannel::answer(Connection& c) {
-    std::array<char, 4096> buffer;
-    RequestLineReader reader;
-    std::string_view buffered;  // bytes read after the line feed: the start of a body
-    while (reader.state() == RequestLineReader::State::Reading) {
-        if (c.expired) co_return std::string(reply::kNoCommand);
-        std::error_code ec;
-        const std::size_t n = co_await c.socket.async_read_some(
-            asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, ec));
-        if (ec) co_return std::string(reply::kNoCommand);
-        const std::size_t taken = reader.feed(std::string_view(buffer.data(), n));
-        buffered = std::string_view(buffer.data() + taken, n - taken);
+asio::awaitable<std::size_t> ControlChannel::readSome(Connection& c, std::error_code& ec) {
+    for (;;) {
+        if (c.expired) {
+            ec = asio::error::operation_aborted;
+            co_return 0;
+        }
+        co_await c.socket.async_wait(tcp::socket::wait_read, asio::redirect_error(asio::use_awaitable, ec));
+        if (ec) co_return 0;
+        if (c.expired) {
+            ec = asio::error::operation_aborted;
+            co_return 0;
+        }
+        const std::size_t n = c.socket.read_some(asio::buffer(m_readBuffer), ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) continue;
+        co_return ec ? 0 : n;
     }
-    if (reader.state() == RequestLineReader::State::TooLong) co_return std::string(reply::kNoCommand);
+}
 
-    const Request request = decideRequest(reader.line(), m_engine.token());
+asio::awaitable<std::string> ControlChannel::answer(Connection& c) {
+    std::error_code ec;
+    // Reads never wait inside read_some: the socket only says what has arrived.
+    c.socket.non_blocking(true, ec);
+    if (ec) co_return std::string(reply::kNoCommand);
+
+    std::string_view buffered;  // bytes read after the line feed: the start of a body
+    while (c.reader.state() == RequestLineReader::State::Reading) {
+        const std::size_t n = co_await readSome(c, ec);
+        if (ec) co_return std::string(reply::kNoCommand);
+        const std::size_t taken = c.reader.feed(std::string_view(m_readBuffer.data(), n));
+        buffered = std::string_view(m_readBuffer.data() + taken, n - taken);
+        // Past the budget the connections holding the most are cut off, as if their deadline
+        // had passed; this one may be among them.
+        for (Connection* cut : m_budget.charge(&c, c.reader.held())) {
+            cutOff(*cut);
+            if (cut == &c) co_return std::string(reply::kNoCommand);
+        }
+    }
+    if (c.reader.state() == RequestLineReader::State::TooLong) co_return std::string(reply::kNoCommand);
+
+    const Request request = decideRequest(c.reader.line(), m_engine.token());
+    // The line is finished with; what it held goes back to the budget.
+    m_budget.release(&c);
+    c.reader.discard();
     switch (request.action) {
         case Request::Action::Reply:
             co_return std::string(request.reply);
@@ -177,18 +251,16 @@ asio::awaitable<std::string> ControlChannel::answer(Connection& c) {
             break;
     }
 
-    // Body bytes that came with the request line are used first. The body lives in the
-    // connection, so the engine call captures nothing but pointers.
+    // Body bytes that came with the request line are used first (the read buffer is shared, so
+    // they are taken before the next wait). The body grows as bytes arrive: a START that
+    // announces a large body and sends nothing holds nothing. It lives in the connection, so the
+    // engine call captures nothing but pointers.
     std::string& body = c.body;
     body.assign(buffered.substr(0, std::min(buffered.size(), request.bodyLength)));
-    if (body.size() < request.bodyLength) {
-        if (c.expired) co_return std::string(reply::kShortRead);
-        const std::size_t have = body.size();
-        body.resize(request.bodyLength);
-        std::error_code ec;
-        co_await asio::async_read(c.socket, asio::buffer(body.data() + have, body.size() - have),
-                                  asio::redirect_error(asio::use_awaitable, ec));
-        if (ec) co_return std::string(reply::kShortRead);
+    while (body.size() < request.bodyLength) {
+        const std::size_t n = co_await readSome(c, ec);
+        if (ec || n == 0) co_return std::string(reply::kShortRead);
+        body.append(m_readBuffer.data(), std::min(n, request.bodyLength - body.size()));
     }
     co_return co_await onThread(m_engineThread, [this, &c] { return m_engine.start(std::move(c.body)); });
 }

@@ -9,12 +9,19 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/thread_pool.hpp>
 #pragma GCC diagnostic pop
+#include <array>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include "channel/line_budget.hpp"
 #include "engine/tunnel_engine.hpp"
+#include "platform/peers.hpp"
 
 namespace tovra::service {
 
@@ -23,10 +30,21 @@ struct ChannelOptions {
     asio::ip::tcp::endpoint endpoint{asio::ip::address_v4::loopback(), 47654};
     // One deadline for all reading and writing of a connection, counted from its acceptance.
     std::chrono::milliseconds deadline{90'000};
+    // Who may steer the service besides root: the seat and group questions.
+    std::shared_ptr<const platform::PeerPolicy> peers = platform::systemPeerPolicy();
+    // One more user admitted: whoever started a foreground run through sudo.
+    std::optional<std::uint32_t> invoker{};
+    // Memory for unfinished request lines, all connections together.
+    std::size_t lineBudget = std::size_t{16} << 20;
+    // A listening socket handed over by the service manager, taken instead of opening one at
+    // `endpoint`; -1 for none. The channel owns it from then on.
+    int inheritedListener = -1;
 };
 
 // The control channel: accepts loopback connections and performs one request/reply exchange on
-// each, calling the tunnel engine. Every connection is a coroutine on one I/O thread; the
+// each, calling the tunnel engine. Before anything is read, the user who holds the client's end
+// must be root, the sudo invoker, on an active seat or in the service group; anyone else is
+// answered "ERR unauthorized" at once and closed. Every connection is a coroutine on one I/O thread; the
 // engine's start and stop, which may block for many seconds, run on a thread of their own so
 // PING and STATUS keep answering meanwhile.
 class ControlChannel {
@@ -51,6 +69,12 @@ private:
     asio::awaitable<void> handle(asio::ip::tcp::socket socket,
                                  std::chrono::steady_clock::time_point accepted);
     asio::awaitable<std::string> answer(Connection& connection);
+    // Reads what has arrived into m_readBuffer once the socket is readable; 0 with `ec` set at
+    // the end, on failure or when cut off.
+    asio::awaitable<std::size_t> readSome(Connection& connection, std::error_code& ec);
+    bool admits(const asio::ip::tcp::socket& socket);
+    // Ends a connection's read as if its deadline had passed.
+    static void cutOff(Connection& connection);
 
     TunnelEngine& m_engine;
     ChannelOptions m_options;
@@ -58,6 +82,11 @@ private:
     asio::executor_work_guard<asio::io_context::executor_type> m_work;
     asio::ip::tcp::acceptor m_acceptor;
     asio::ip::tcp::endpoint m_bound;
+    platform::SocketOwners m_owners;   // I/O thread only
+    LineBudget<Connection*> m_budget;  // I/O thread only
+    // Every read lands here and is consumed before the next suspension, so a connection that is
+    // waiting holds no buffer of its own. I/O thread only.
+    std::array<char, 16384> m_readBuffer{};
     // One thread for start and stop: the engine serialises them anyway, and one thread keeps them
     // in arrival order.
     asio::thread_pool m_engineThread{1};

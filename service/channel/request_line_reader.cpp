@@ -19,4 +19,10 @@ std::size_t RequestLineReader::feed(std::string_view data) {
     return lineFeed + 1;
 }
 
+void RequestLineReader::discard() {
+    if (m_state == State::Reading) m_state = State::TooLong;
+    m_line.clear();
+    m_line.shrink_to_fit();
+}
+
 }  // namespace tovra::service

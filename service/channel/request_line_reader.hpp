@@ -27,6 +27,10 @@ public:
     State state() const { return m_state; }
     // The line without its line feed (carriage returns are kept); whole once Complete.
     std::string_view line() const { return m_line; }
+    // Bytes of memory the unfinished line holds.
+    std::size_t held() const { return m_line.empty() ? 0 : m_line.capacity(); }
+    // Frees the line; nothing more is taken (the state becomes TooLong unless Complete).
+    void discard();
 
 private:
     std::string m_line;

@@ -4,12 +4,15 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/engine.hpp"
 #include "host/program.hpp"
 #include "paths.hpp"
 #include "platform/executable.hpp"
+#include "platform/peers.hpp"
 #include "platform/service_manager.hpp"
+#include "platform/socket_activation.hpp"
 
 namespace tovra::service {
 
@@ -30,7 +33,11 @@ int fail(std::string_view step, const std::string& error) {
 }
 
 int run(platform::ServiceManager& manager) {
-    Program program(Paths::fromEnvironment());
+    // Both read the environment before the service manager's run takes its variables away.
+    ChannelOptions channel;
+    channel.invoker = platform::sudoInvoker();
+    channel.inheritedListener = platform::inheritedListener();
+    Program program(Paths::fromEnvironment(), std::move(channel));
     const std::string error = manager.run({
         .start = [&] { return program.start(); },
         .stop = [&] { program.stop(); },

@@ -5,7 +5,7 @@
 namespace tovra::service {
 
 Program::Program(Paths paths, ChannelOptions channel)
-    : m_paths(std::move(paths)), m_channelOptions(channel) {}
+    : m_paths(std::move(paths)), m_channelOptions(std::move(channel)) {}
 
 Program::~Program() = default;
 

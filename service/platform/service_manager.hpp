@@ -13,6 +13,9 @@ struct ServiceRegistration {
     std::string displayName;        // what the service manager shows to people
     std::string description;        // one sentence about the service
     std::filesystem::path program;  // absolute path of the executable, started with no arguments
+    // The control channel's address, which the service manager holds and hands over to the
+    // service (socket activation) where it can.
+    std::string listenStream = "127.0.0.1:47654";
 };
 
 // The program that the service manager runs.
@@ -26,7 +29,8 @@ struct ServiceProgram {
 class ServiceManager {
 public:
     virtual ~ServiceManager() = default;
-    // Registers the service to start at boot, running as the system account.
+    // Registers the service to start at boot, running as the system account, with the service
+    // manager holding its port where it can.
     virtual std::string install() = 0;
     // Removes the registration; the files of the service stay.
     virtual std::string uninstall() = 0;

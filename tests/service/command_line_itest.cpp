@@ -25,8 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include "exchange_as.hpp"
 #include "netns.hpp"
 #include "platform/adapters.hpp"
+#include "platform/linux/systemd_unit.hpp"
 #include "service_run.hpp"
 
 extern char** environ;
@@ -38,6 +40,7 @@ using namespace std::chrono_literals;
 
 const char* const kUsage = "usage: tovra-vpn-service [install|uninstall|start|stop]\n";
 const char* const kUnitName = "TovraVPNService.service";
+const char* const kSocketUnitName = "TovraVPNService.socket";
 constexpr int kNoMountNamespace = 125;  // the child's exit code when it cannot take /var/lib
 
 // In the child between fork and exec: writes "<step>: errno <n>" to `fd` (no allocation, no lock).
@@ -89,7 +92,7 @@ class ServiceProcess {
 public:
     ServiceProcess(const fs::path& scratch, std::vector<std::string> args,
                    std::map<std::string, std::string> env, std::optional<fs::path> varLib = std::nullopt,
-                   const fs::path& program = TOVRA_SERVICE_BINARY)
+                   const fs::path& program = TOVRA_SERVICE_BINARY, int listener = -1)
         : m_outPath(scratch / "stdout"), m_errPath(scratch / "stderr") {
         std::vector<std::string> argv{program.string()};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -97,11 +100,19 @@ public:
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
             const std::string name = entry.substr(0, entry.find('='));
-            if (name != "ProgramData" && name != "TOVRA_SYSTEMD_UNIT_DIR" && name != "NOTIFY_SOCKET") {
+            if (name != "ProgramData" && name != "TOVRA_SYSTEMD_UNIT_DIR" && name != "NOTIFY_SOCKET" &&
+                name.rfind("LISTEN_", 0) != 0 && name != "SUDO_UID" && name != "INVOCATION_ID") {
                 envp.push_back(entry);
             }
         }
         for (const auto& [name, value] : env) envp.push_back(name + "=" + value);
+        // Handed over as systemd does: the socket at descriptor 3, LISTEN_PID the child's own pid
+        // (written into this entry after the fork).
+        constexpr std::size_t kPidDigits = 12;
+        if (listener >= 0) {
+            envp.push_back("LISTEN_FDS=1");
+            envp.push_back("LISTEN_PID=" + std::string(kPidDigits, ' '));
+        }
         std::vector<char*> argvp, envpp;
         for (auto& a : argv) argvp.push_back(a.data());
         argvp.push_back(nullptr);
@@ -127,6 +138,19 @@ public:
                 if (step != nullptr) {
                     writeFailure(err, step);
                     ::_exit(kNoMountNamespace);
+                }
+            }
+            if (listener >= 0) {
+                char* digits = envpp[envp.size() - 1] + std::strlen("LISTEN_PID=");
+                std::size_t n = 0;
+                for (auto v = static_cast<unsigned>(::getpid()); n == 0 || v != 0; v /= 10)
+                    digits[n++] = static_cast<char>('0' + v % 10);
+                for (std::size_t i = 0; i < n / 2; ++i) std::swap(digits[i], digits[n - 1 - i]);
+                digits[n] = '\0';
+                if (listener == 3) {
+                    ::fcntl(3, F_SETFD, 0);
+                } else {
+                    ::dup2(listener, 3);
                 }
             }
             ::dup2(out, 1);
@@ -173,12 +197,12 @@ private:
     bool m_waited = false;
 };
 
-// One exchange with the control channel on 127.0.0.1:47654; empty when nothing answers.
-std::string exchange(const std::string& request) {
+// One exchange with the control channel on 127.0.0.1:`port`; empty when nothing answers.
+std::string exchange(const std::string& request, unsigned short port = 47654) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
-    addr.sin_port = htons(47654);
+    addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     timeval timeout{10, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -194,9 +218,9 @@ std::string exchange(const std::string& request) {
 }
 
 // Waits until the service answers a PING with `token`.
-bool waitForService(const std::string& token) {
+bool waitForService(const std::string& token, unsigned short port = 47654) {
     for (auto until = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < until;) {
-        if (exchange("PING " + token + "\n") == "PONG\n") return true;
+        if (exchange("PING " + token + "\n", port) == "PONG\n") return true;
         std::this_thread::sleep_for(50ms);
     }
     return false;
@@ -228,6 +252,8 @@ protected:
     fs::path tokenPath() const { return m_dataDir / "token"; }
     fs::path unitPath() const { return m_units / kUnitName; }
     fs::path wantsLink() const { return m_units / "multi-user.target.wants" / kUnitName; }
+    fs::path socketPath() const { return m_units / kSocketUnitName; }
+    fs::path socketWantsLink() const { return m_units / "sockets.target.wants" / kSocketUnitName; }
 
     fs::path m_root, m_programData, m_units, m_dataDir;
 };
@@ -255,26 +281,52 @@ TEST_F(CommandLineTest, InstallAndUninstall) {
     EXPECT_EQ(modeOf(tokenPath()), 0644u);
     EXPECT_EQ(modeOf(m_dataDir), 0755u);
 
+    const std::string program = fs::canonical(TOVRA_SERVICE_BINARY).string();
     const std::string unit = readText(unitPath());
     EXPECT_EQ(unit,
               "# TovraVPN Service (TovraVPNService)\n"
               "# Written by \"tovra-vpn-service install\", removed by \"tovra-vpn-service uninstall\".\n"
               "[Unit]\n"
               "Description=TovraVPN secure tunnel service (manages the sing-box WinTUN tunnel).\n"
+              "Requires=TovraVPNService.socket\n"
+              "After=TovraVPNService.socket\n"
               "\n"
               "[Service]\n"
               "Type=notify\n"
               "ExecStart=\"" +
-                  fs::canonical(TOVRA_SERVICE_BINARY).string() +
+                  program +
                   "\"\n"
                   "User=root\n"
-                  "KillMode=control-group\n"
+                  "KillMode=control-group\n" +
+                  tovra::service::platform::serviceHardening(program) +
                   "\n"
                   "[Install]\n"
-                  "WantedBy=multi-user.target\n");
+                  "WantedBy=multi-user.target\n"
+                  "Also=TovraVPNService.socket\n");
+    const std::string socket = readText(socketPath());
+    EXPECT_EQ(socket,
+              "# TovraVPN Service (TovraVPNService): the control channel's port\n"
+              "# Written by \"tovra-vpn-service install\", removed by \"tovra-vpn-service uninstall\".\n"
+              "[Unit]\n"
+              "Description=TovraVPN Service control channel\n"
+              "\n"
+              "[Socket]\n"
+              "ListenStream=127.0.0.1:47654\n"
+              "\n"
+              "[Install]\n"
+              "WantedBy=sockets.target\n");
     EXPECT_EQ(modeOf(unitPath()), 0644u);
+    EXPECT_EQ(modeOf(socketPath()), 0644u);
     ASSERT_TRUE(fs::is_symlink(wantsLink()));
     EXPECT_EQ(fs::read_symlink(wantsLink()), unitPath());
+    ASSERT_TRUE(fs::is_symlink(socketWantsLink()));
+    EXPECT_EQ(fs::read_symlink(socketWantsLink()), socketPath());
+    // systemd itself reads both back without a complaint.
+    const std::string verify =
+        "systemd-analyze verify '" + unitPath().string() + "' '" + socketPath().string() + "'";
+    TOVRA_REQUIRE(std::system("command -v systemd-analyze >/dev/null") == 0 ? std::string()
+                                                                            : "no systemd-analyze");
+    EXPECT_EQ(std::system(verify.c_str()), 0) << verify;
 
     // Installing again fails and changes nothing.
     o = run({"install"});
@@ -283,13 +335,16 @@ TEST_F(CommandLineTest, InstallAndUninstall) {
     EXPECT_EQ(o.err, "install: service TovraVPNService already exists\n");
     EXPECT_EQ(readText(tokenPath()), token);
     EXPECT_EQ(readText(unitPath()), unit);
+    EXPECT_EQ(readText(socketPath()), socket);
 
     o = run({"uninstall", "now"});
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, "uninstalled\n");
     EXPECT_EQ(o.err, "");
     EXPECT_FALSE(fs::exists(fs::symlink_status(wantsLink())));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(socketWantsLink())));
     EXPECT_FALSE(fs::exists(unitPath()));
+    EXPECT_FALSE(fs::exists(socketPath()));
     EXPECT_EQ(readText(tokenPath()), token) << "uninstall never deletes the token";
 
     o = run({"uninstall"});
@@ -330,6 +385,7 @@ TEST_F(CommandLineTest, InstallWritesTheProgramPathOrRefusesOneSystemdWouldNotRu
             EXPECT_EQ(o.out, "");
             EXPECT_EQ(o.err, c.error);
             EXPECT_FALSE(fs::exists(unitPath()));
+            EXPECT_FALSE(fs::exists(socketPath()));
             EXPECT_FALSE(fs::exists(fs::symlink_status(wantsLink())));
         }
         fs::remove_all(m_units);
@@ -454,6 +510,71 @@ TEST_F(CommandLineTest, WithoutProgramDataFilesGoUnderVarLib) {
         EXPECT_FALSE(fs::exists(m_dataDir));
         fs::remove_all(varLib / "TovraVPN");
         fs::remove_all(m_units);
+    }
+}
+
+TEST_F(CommandLineTest, TakesTheListenerHandedOverSoThePortStaysHeldAcrossRestarts) {
+    // The listener as systemd's socket unit holds it, on another port than the service's own so
+    // that the answers show which one served.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    socklen_t length = sizeof addr;
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length), 0);
+    const unsigned short port = ntohs(addr.sin_port);
+    fs::create_directories(m_dataDir);
+    writeText(tokenPath(), "abc");
+
+    for (const char* run : {"first run", "after a restart"}) {
+        SCOPED_TRACE(run);
+        ServiceProcess service(m_root, {}, env(), std::nullopt, TOVRA_SERVICE_BINARY, listener);
+        ASSERT_TRUE(waitForService("abc", port));
+        EXPECT_EQ(exchange("PING abc\n"), "") << "the service opened a port of its own";
+        service.signal(SIGTERM);
+        const Outcome o = service.wait();
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.err, "");
+
+        // Between runs the port is still held: no one else can take it.
+        const int squatter = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int reuse = 1;
+        ::setsockopt(squatter, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        EXPECT_NE(::bind(squatter, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(errno, EADDRINUSE);
+        ::close(squatter);
+    }
+    ::close(listener);
+}
+
+TEST_F(CommandLineTest, AdmitsTheSudoInvokerOnlyInAForegroundRun) {
+    TOVRA_REQUIRE(::geteuid() == 0 ? std::string() : "needs root to run a client as another user");
+    constexpr std::uint32_t kNobody = 65534;
+    fs::create_directories(m_dataDir);
+    writeText(tokenPath(), "abc");
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> extra;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"foreground under sudo", {{"SUDO_UID", "65534"}}, "PONG\n"},
+        {"another user ran sudo", {{"SUDO_UID", "65533"}}, "ERR unauthorized\n"},
+        {"started by systemd",
+         {{"SUDO_UID", "65534"}, {"INVOCATION_ID", "0123456789abcdef"}},
+         "ERR unauthorized\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto environment = env();
+        environment.insert(c.extra.begin(), c.extra.end());
+        ServiceProcess service(m_root, {}, environment);
+        ASSERT_TRUE(waitForService("abc"));
+        EXPECT_EQ(tovra::test::exchangeAs(kNobody, 47654, "PING abc\n"), c.reply);
+        service.signal(SIGTERM);
+        EXPECT_EQ(service.wait().exitCode, 0);
     }
 }
 

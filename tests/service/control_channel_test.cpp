@@ -2,11 +2,13 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,11 +17,15 @@
 #include <filesystem>
 #include <future>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "channel/line_budget.hpp"
 #include "channel/request_line_reader.hpp"
+#include "exchange_as.hpp"
+#include "prerequisite.hpp"
 
 namespace tovra::service {
 namespace {
@@ -345,6 +351,144 @@ TEST_F(ControlChannelTest, AnswersAgainAfterRunningOutOfDescriptors) {
     descriptors.release();
     EXPECT_EQ(client.receiveAll(), "PONG\n") << "the connection that waited is answered";
     EXPECT_EQ(exchange("PING " + kToken + "\n"), "PONG\n") << "and new ones as well";
+}
+
+TEST_F(ControlChannelTest, AsksWhoConnectsWithoutANewDescriptor) {
+    ASSERT_EQ(exchange("PING " + kToken + "\n"), "PONG\n");
+    DescriptorsExhausted descriptors;
+    ASSERT_TRUE(descriptors.exhausted());
+    // One for the client's socket, one for the service to accept it: none left for a query of
+    // its own, so a check that opened one would refuse root.
+    descriptors.spareOne();
+    descriptors.spareOne();
+    Client client(port);
+    const bool connected = client.connected;
+    const bool sent = client.send("PING " + kToken + "\n");
+    const std::string reply = client.receiveAll();
+    descriptors.release();  // before any failure is reported: printing one needs descriptors
+    EXPECT_TRUE(connected && sent);
+    EXPECT_EQ(reply, "PONG\n");
+}
+
+}  // namespace
+}  // namespace tovra::service
+
+namespace tovra::service {
+namespace {
+
+// Answers the seat and group questions from sets the test fills.
+class FakePeerPolicy : public platform::PeerPolicy {
+public:
+    bool onActiveSeat(std::uint32_t uid) const override {
+        std::lock_guard lock(m_mu);
+        return seated.count(uid) != 0;
+    }
+    bool inServiceGroup(std::uint32_t uid) const override {
+        std::lock_guard lock(m_mu);
+        return grouped.count(uid) != 0;
+    }
+    void seat(std::uint32_t uid) {
+        std::lock_guard lock(m_mu);
+        seated.insert(uid);
+    }
+    void group(std::uint32_t uid) {
+        std::lock_guard lock(m_mu);
+        grouped.insert(uid);
+    }
+
+private:
+    mutable std::mutex m_mu;
+    std::set<std::uint32_t> seated, grouped;
+};
+
+constexpr std::uint32_t kNobody = 65534;
+
+class PeerCheckTest : public ControlChannelTest {
+protected:
+    void SetUp() override {
+        TOVRA_REQUIRE(::geteuid() == 0 ? std::string() : "needs root to run a client as another user");
+        openWith({});
+    }
+    void openWith(std::optional<std::uint32_t> invoker) {
+        ChannelOptions options{{asio::ip::address_v4::loopback(), 0}, 90s};
+        options.peers = policy;
+        options.invoker = invoker;
+        channel = std::make_unique<ControlChannel>(engine, options);
+        ASSERT_FALSE(channel->open());
+        port = channel->localEndpoint().port();
+    }
+
+    std::shared_ptr<FakePeerPolicy> policy = std::make_shared<FakePeerPolicy>();
+};
+
+TEST_F(PeerCheckTest, StrangersAreRefusedWhateverTheTokenAndAdmittedOnASeatOrInTheGroup) {
+    const std::string ping = "PING " + kToken + "\n";
+    const std::string stop = "STOP " + kToken + "\n";
+    EXPECT_EQ(test::exchangeAs(kNobody, port, ping), "ERR unauthorized\n");
+    EXPECT_EQ(test::exchangeAs(kNobody, port, stop), "ERR unauthorized\n");
+    // Refused at accept: no deadline is waited for, nothing is read, the engine is not asked.
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(test::exchangeAs(kNobody, port, ""), "ERR unauthorized\n");
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+    EXPECT_TRUE(engine.calls().empty());
+    // Root is served with the policy saying no to everything.
+    EXPECT_EQ(test::exchangeAs(0, port, ping), "PONG\n");
+
+    policy->seat(kNobody);
+    EXPECT_EQ(test::exchangeAs(kNobody, port, stop), "OK\n");
+    EXPECT_EQ(test::exchangeAs(kNobody - 1, port, ping), "ERR unauthorized\n") << "only the seated user";
+
+    policy->group(kNobody - 1);
+    EXPECT_EQ(test::exchangeAs(kNobody - 1, port, ping), "PONG\n");
+    // Admitted users still need the token.
+    EXPECT_EQ(test::exchangeAs(kNobody - 1, port, "PING nope\n"), "ERR unauthorized\n");
+    EXPECT_EQ(engine.calls(), std::vector<std::string>{"stop"});
+}
+
+TEST_F(PeerCheckTest, TheSudoInvokerOfAForegroundRunIsAdmitted) {
+    openWith(kNobody - 2);
+    const std::string ping = "PING " + kToken + "\n";
+    EXPECT_EQ(test::exchangeAs(kNobody - 2, port, ping), "PONG\n");
+    EXPECT_EQ(test::exchangeAs(kNobody, port, ping), "ERR unauthorized\n");
+}
+
+TEST(LineBudgetTest, CutsTheLargestHoldersUntilTheTotalFits) {
+    LineBudget<int> budget(100);
+    EXPECT_TRUE(budget.charge(1, 60).empty());
+    EXPECT_TRUE(budget.charge(2, 30).empty());
+    EXPECT_TRUE(budget.charge(3, 10).empty());  // exactly the limit
+    EXPECT_EQ(budget.charge(3, 11), std::vector<int>{1}) << "the largest, not the one that grew";
+    EXPECT_EQ(budget.total(), 41u);
+    EXPECT_EQ(budget.charge(4, 200), std::vector<int>{4}) << "a holder larger than the limit cuts itself";
+    EXPECT_TRUE(budget.charge(2, 0).empty());  // a finished line leaves the budget
+    EXPECT_EQ(budget.total(), 11u);
+    EXPECT_EQ(budget.charge(5, 95), (std::vector<int>{5})) << "5 is the largest";
+    budget.release(3);
+    EXPECT_EQ(budget.total(), 0u);
+}
+
+TEST_F(ControlChannelTest, SpentLineBudgetCutsOffTheLargestUnfinishedLine) {
+    ChannelOptions options{{asio::ip::address_v4::loopback(), 0}, 90s};
+    options.lineBudget = 100 * 1024;
+    channel = std::make_unique<ControlChannel>(engine, options);
+    ASSERT_FALSE(channel->open());
+    port = channel->localEndpoint().port();
+
+    Client large(port);
+    ASSERT_TRUE(large.send(std::string(60 * 1024, 'x')));
+    // Each small one holds 4 KiB: ten of them with the large one pass the budget.
+    std::vector<std::unique_ptr<Client>> small;
+    for (int i = 0; i < 10; ++i) {
+        small.push_back(std::make_unique<Client>(port));
+        ASSERT_TRUE(small.back()->send(std::string(4096, 'y')));
+    }
+    ASSERT_TRUE(large.replyWithin(5s)) << "the largest was not cut off";
+    EXPECT_EQ(large.receiveAll(), "ERR no_command\n");
+    EXPECT_EQ(exchange("PING " + kToken + "\n"), "PONG\n");
+    for (const auto& client : small) EXPECT_FALSE(client->replyWithin(0ms)) << "a small line was cut off";
+    // They are still served once their lines end.
+    ASSERT_TRUE(small.front()->send(" PING " + kToken + "\n"));
+    EXPECT_EQ(small.front()->receiveAll(), "ERR unknown_verb\n");
 }
 
 }  // namespace

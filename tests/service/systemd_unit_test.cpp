@@ -3,6 +3,8 @@
 // (checked with systemd-analyze verify against programs at those paths).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "platform/linux/systemd_unit.hpp"
@@ -11,7 +13,7 @@ namespace tovra::service::platform {
 namespace {
 
 ServiceRegistration registrationFor(const std::string& program) {
-    return {"TovraVPNService", "TovraVPN Service", "One sentence.", program};
+    return {"TovraVPNService", "TovraVPN Service", "One sentence.", program, "127.0.0.1:47654"};
 }
 
 // The unit's lines that start with `key`=.
@@ -76,6 +78,69 @@ TEST(SystemdUnitTest, PathsSystemdWouldNotRunAreRefused) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(execStartRefusal(c.program), c.refusal);
     }
+}
+
+TEST(SystemdUnitTest, TheServiceTakesItsPortFromTheSocketUnit) {
+    const auto r = registrationFor("/usr/lib/tovravpn/tovra-vpn-service");
+    const std::string service = systemdUnitText(r);
+    EXPECT_EQ(linesOf(service, "Requires"), std::vector<std::string>{"Requires=TovraVPNService.socket"});
+    EXPECT_EQ(linesOf(service, "After"), std::vector<std::string>{"After=TovraVPNService.socket"});
+    EXPECT_EQ(linesOf(service, "Also"), std::vector<std::string>{"Also=TovraVPNService.socket"});
+    const std::string socket = systemdSocketUnitText(r);
+    EXPECT_EQ(linesOf(socket, "ListenStream"), std::vector<std::string>{"ListenStream=127.0.0.1:47654"});
+    EXPECT_EQ(linesOf(socket, "WantedBy"), std::vector<std::string>{"WantedBy=sockets.target"});
+}
+
+// A unit whose namespace hides the program cannot start it: the folders that ProtectHome and
+// PrivateTmp would hide are relaxed for a program found there, and only then.
+TEST(SystemdUnitTest, HardeningLeavesTheProgramReachable) {
+    struct Case {
+        const char* program;
+        const char* protectHome;
+        bool privateTmp;
+    };
+    const Case cases[] = {
+        {"/usr/lib/tovravpn/tovra-vpn-service", "ProtectHome=yes", true},
+        {"/home/ann/build/tovra-vpn-service", "ProtectHome=read-only", true},
+        {"/root/tovra-vpn-service", "ProtectHome=read-only", true},
+        {"/tmp/x/tovra-vpn-service", "ProtectHome=yes", false},
+        {"/var/tmp/tovra-vpn-service", "ProtectHome=yes", false},
+        {"/homely/tovra-vpn-service", "ProtectHome=yes", true},
+        {"/tmpfiles/tovra-vpn-service", "ProtectHome=yes", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string unit = systemdUnitText(registrationFor(c.program));
+        EXPECT_EQ(linesOf(unit, "ProtectHome"), std::vector<std::string>{c.protectHome});
+        EXPECT_EQ(linesOf(unit, "PrivateTmp").size(), c.privateTmp ? 1u : 0u);
+        EXPECT_EQ(linesOf(unit, "ProtectSystem"), std::vector<std::string>{"ProtectSystem=strict"});
+    }
+}
+
+// The packaged unit and the one install writes run the service the same way.
+TEST(SystemdUnitTest, PackagedUnitsCarryTheSameSettings) {
+    auto read = [](const std::string& name) {
+        std::ifstream in(std::string(TOVRA_PACKAGING_DIR) + "/" + name);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    };
+    const std::string packagedService = read("TovraVPNService.service");
+    const std::string packagedSocket = read("TovraVPNService.socket");
+    ASSERT_FALSE(packagedService.empty());
+    ASSERT_FALSE(packagedSocket.empty());
+    const auto r = registrationFor("/usr/lib/tovravpn/tovra-vpn-service");
+    const std::string service = systemdUnitText(r);
+    const std::string socket = systemdSocketUnitText(r);
+    std::istringstream hardening(serviceHardening(r.program));
+    for (std::string line; std::getline(hardening, line);) {
+        const std::string key = line.substr(0, line.find('='));
+        EXPECT_EQ(linesOf(packagedService, key), std::vector<std::string>{line});
+    }
+    for (const char* key : {"Type", "User", "KillMode", "Requires", "After", "WantedBy", "Also"})
+        EXPECT_EQ(linesOf(packagedService, key), linesOf(service, key)) << key;
+    for (const char* key : {"ListenStream", "WantedBy"})
+        EXPECT_EQ(linesOf(packagedSocket, key), linesOf(socket, key)) << key;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The service manager on Linux: systemd. install writes and enables a unit; run serves until
-// SIGTERM (systemd's stop) or SIGINT (Ctrl+C), telling systemd when it is ready.
+// The service manager on Linux: systemd. install writes and enables a service unit and the
+// socket unit that holds its port; run serves until SIGTERM (systemd's stop) or SIGINT (Ctrl+C),
+// telling systemd when it is ready.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/files.hpp"
@@ -101,34 +103,46 @@ public:
         : m_registration(std::move(registration)),
           m_unitDir(std::move(unitDir)),
           m_managed(managed),
-          m_unitName(m_registration.name + ".service") {}
+          m_unitName(m_registration.name + ".service"),
+          m_socketName(m_registration.name + ".socket") {}
 
     std::string install() override {
         const auto unit = unitPath();
-        if (pathTaken(unit)) return "service " + m_registration.name + " already exists";
+        const auto socket = socketPath();
+        if (pathTaken(unit) || pathTaken(socket)) return "service " + m_registration.name + " already exists";
         if (std::string refusal = execStartRefusal(m_registration.program.string()); !refusal.empty())
             return refusal;
         if (!makeDirs(m_unitDir, 0755)) return errnoText("mkdir " + m_unitDir.string(), errno);
-        if (!writeFile(unit, systemdUnitText(m_registration), 0644))
-            return errnoText("write " + unit.string(), errno);
 
         std::string error;
-        if (m_managed) {
+        if (!writeFile(socket, systemdSocketUnitText(m_registration), 0644)) {
+            error = errnoText("write " + socket.string(), errno);
+        } else if (!writeFile(unit, systemdUnitText(m_registration), 0644)) {
+            error = errnoText("write " + unit.string(), errno);
+        } else if (m_managed) {
             systemctl({"daemon-reload"});
-            if (systemctl({"enable", m_unitName.c_str()}) != 0)
+            if (systemctl({"enable", m_socketName.c_str(), m_unitName.c_str()}) != 0)
                 error = "systemctl enable " + m_unitName + " failed";
         } else {
-            const auto wantsDir = wantsLink().parent_path();
-            if (!makeDirs(wantsDir, 0755)) {
-                error = errnoText("mkdir " + wantsDir.string(), errno);
-            } else if (::symlink(unit.c_str(), wantsLink().c_str()) != 0) {
-                error = errnoText("symlink " + wantsLink().string(), errno);
+            for (const auto& [link, target] :
+                 {std::pair{wantsLink(), unit}, std::pair{socketWantsLink(), socket}}) {
+                if (!makeDirs(link.parent_path(), 0755)) {
+                    error = errnoText("mkdir " + link.parent_path().string(), errno);
+                } else if (::symlink(target.c_str(), link.c_str()) != 0) {
+                    error = errnoText("symlink " + link.string(), errno);
+                }
+                if (!error.empty()) break;
             }
         }
         if (!error.empty()) {
             // Leave nothing half-registered behind, so that install can be tried again.
             std::error_code ignored;
+            if (!m_managed) {
+                std::filesystem::remove(wantsLink(), ignored);
+                std::filesystem::remove(socketWantsLink(), ignored);
+            }
             std::filesystem::remove(unit, ignored);
+            std::filesystem::remove(socket, ignored);
             if (m_managed) systemctl({"daemon-reload"});
         }
         return error;
@@ -136,14 +150,23 @@ public:
 
     std::string uninstall() override {
         const auto unit = unitPath();
+        const auto socket = socketPath();
         if (!pathTaken(unit)) return "service " + m_registration.name + " is not installed";
         if (m_managed) {
+            // A socket unit left from an older install may be missing: disable what is there.
             if (systemctl({"disable", m_unitName.c_str()}) != 0)
                 return "systemctl disable " + m_unitName + " failed";
-        } else if (::unlink(wantsLink().c_str()) != 0 && errno != ENOENT) {
-            return errnoText("remove " + wantsLink().string(), errno);
+            if (pathTaken(socket) && systemctl({"disable", m_socketName.c_str()}) != 0)
+                return "systemctl disable " + m_socketName + " failed";
+        } else {
+            for (const auto& link : {wantsLink(), socketWantsLink()}) {
+                if (::unlink(link.c_str()) != 0 && errno != ENOENT)
+                    return errnoText("remove " + link.string(), errno);
+            }
         }
         if (::unlink(unit.c_str()) != 0) return errnoText("remove " + unit.string(), errno);
+        if (::unlink(socket.c_str()) != 0 && errno != ENOENT)
+            return errnoText("remove " + socket.string(), errno);
         if (m_managed) systemctl({"daemon-reload"});
         return {};
     }
@@ -178,14 +201,19 @@ public:
 
 private:
     std::filesystem::path unitPath() const { return m_unitDir / m_unitName; }
+    std::filesystem::path socketPath() const { return m_unitDir / m_socketName; }
     std::filesystem::path wantsLink() const {
         return m_unitDir / (std::string(kBootTarget) + ".wants") / m_unitName;
+    }
+    std::filesystem::path socketWantsLink() const {
+        return m_unitDir / (std::string(kSocketsTarget) + ".wants") / m_socketName;
     }
 
     ServiceRegistration m_registration;
     std::filesystem::path m_unitDir;
     bool m_managed;  // false under the unit-folder override: systemctl is never called
     std::string m_unitName;
+    std::string m_socketName;
 };
 
 }  // namespace
