@@ -143,13 +143,25 @@ TEST_F(BootstrapTest, FailingStoreIsLoggedAndStartUpGoesOn) {
 // The whole root view on a desktop without a notification area: the screen shown offers Quit,
 // and Ctrl+Q runs the quit sequence to the window's end.
 TEST_F(BootstrapTest, WithoutANotificationAreaTheRootViewOffersQuit) {
+    // Nothing to stop: the quit sequence's disconnect answers at once, whatever listens on the
+    // service's port meanwhile.
+    struct IdleEngine final : TunnelEngine {
+        QCoro::Task<bool> waitForService() override { co_return true; }
+        QCoro::Task<void> connect(ServerEntryPtr) override { co_return; }
+        QCoro::Task<void> disconnect() override {
+            emitEvent({EngineState::Disconnected, 0, 0});
+            co_return;
+        }
+    } idle;
+    auto o = options();
+    o.app.tunnelEngine = &idle;
     auto tray = std::make_shared<test::FakeTrayIcon>();
     tray->available = false;
     plugins.add<TrayIcon>(PluginRegistry::kTray, tray);
     AppStartup::setSplashDuration(std::chrono::milliseconds(0));
     quickWindow.resize(460, 860);
     quickWindow.show();
-    auto b = start(options());
+    auto b = start(std::move(o));
     std::function<QQuickItem*(QQuickItem*)> quitButton = [&](QQuickItem* item) -> QQuickItem* {
         if (item->objectName() == QLatin1String("quitButton") && item->isVisible()) return item;
         for (QQuickItem* child : item->childItems())

@@ -76,6 +76,9 @@ TEST_F(EngineTest, OneFailedPollEndsTheConnectedState) {
         auto engine = makeEngine();
         run(engine->connect(entry()));
         ASSERT_TRUE(spinUntil([&] { return !events.empty() && events.back() == EngineState::Error; }));
+        // Polls sent before the failure may still be arriving; after that, with a poll every
+        // 100 ms, any that went on would show within the next 400 ms.
+        tovra::test::spinFor(400ms);
         const int seen = polls;
         tovra::test::spinFor(400ms);
         EXPECT_EQ(polls, seen) << "polling went on after the failure";
