@@ -268,7 +268,7 @@ TEST_F(AuthControllerTest, RenewedTokensThatCannotBeStoredEndTheSignIn) {
         EXPECT_FALSE(auth->signedIn());
         EXPECT_FALSE(auth->user().has_value());
         EXPECT_EQ(auth->lastErrorCode(), QStringLiteral("storage_unavailable"));
-        EXPECT_TRUE(auth->errorText(QStringLiteral("en"), *auth->lastErrorCode())
+        EXPECT_TRUE(auth->errorText(QStringLiteral("en"), auth->lastErrorCodeText())
                         .startsWith(QStringLiteral("The system keyring could not be used")));
         const auto logout = backend.requestsTo(QStringLiteral("auth/logout"));
         ASSERT_FALSE(logout.isEmpty());
