@@ -248,7 +248,9 @@ QCoro::Task<void> ApiClient::tokensNotStored(const Json& data, QString code) {
     // The stored refresh token is spent now, and half a pair (or none) is all the store may hold:
     // keeping it would only sign the user out later, without a word. End the session instead, at
     // the backend with the pair it just issued, and here through the handler.
+    const quint64 generation = m_generation;
     co_await sendLogout(textOf(data, "refresh_token"), textOf(data, "access_token"));
+    if (generation != m_generation) co_return;  // the user signed out meanwhile: nothing left to end
     if (m_tokensNotStored) {
         co_await m_tokensNotStored(code);
         co_return;
