@@ -97,7 +97,11 @@ int main(int argc, char** argv) {
     // Closing the window only hides it; the program ends when the window is destroyed.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SingleInstance instance;
+    QString guardOff;
+    SingleInstance instance(SingleInstance::defaultSocketPath(&guardOff));
+    if (instance.path().isEmpty())
+        std::fprintf(stderr, "TovraVPN: not checking for another running TovraVPN: %s\n",
+                     qUtf8Printable(guardOff));
     if (instance.activateRunning()) return 0;
 
     const QString libraryPath = QCoreApplication::applicationDirPath() + QStringLiteral("/data/app.so");
@@ -140,16 +144,18 @@ int main(int argc, char** argv) {
     // The application shows the window itself; a window it could not set up is shown here.
     if (!window->isVisible()) window->show();
 
-    instance.listen([&plugins] {
-        trace("activated by another launch");
-        if (auto* w = plugins.get<tovra::app::WindowManager>(PluginRegistry::kWindow)) {
-            try {
-                w->show();
-                w->focus();
-            } catch (...) {
+    instance.listen(
+        [&plugins] {
+            trace("activated by another launch");
+            if (auto* w = plugins.get<tovra::app::WindowManager>(PluginRegistry::kWindow)) {
+                try {
+                    w->show();
+                    w->focus();
+                } catch (...) {
+                }
             }
-        }
-    });
+        },
+        [] { trace("refused a launch of another user"); });
 
     if (g_trace) listenForTraceCommands(window, plugins);
 

@@ -24,7 +24,17 @@ QString failureCode(const std::exception_ptr& error) {
 }  // namespace
 
 AuthController::AuthController(ApiClient& api, TokenStore& tokens, QObject* parent)
-    : QObject(parent), m_api(api), m_tokens(tokens) {}
+    : QObject(parent), m_api(api), m_tokens(tokens) {
+    // The client may outlive this controller (or the other way round in tests): it holds a guarded
+    // pointer, never this.
+    m_api.setTokensNotStoredHandler([self = QPointer<AuthController>(this)](QString code) {
+        return endSessionUnstoredIfAlive(self, std::move(code));
+    });
+}
+
+QCoro::Task<void> AuthController::endSessionUnstoredIfAlive(QPointer<AuthController> self, QString code) {
+    if (self) co_await self->endSessionUnstored(std::move(code));
+}
 
 void AuthController::notify() {
     const State before = m_notified;
@@ -55,6 +65,7 @@ QCoro::Task<LoginResult> AuthController::login(QString email, QString password,
         m_state.user = user;
         m_state.signedIn = true;
         co_await m_tokens.writeUserData(*reply.user);
+        co_await clearSignedOutFlag();
     } catch (...) {
         error = std::current_exception();
     }
@@ -78,6 +89,7 @@ QCoro::Task<bool> AuthController::registerAccount(QString email, QString passwor
         m_state.user = user;
         m_state.signedIn = true;
         co_await m_tokens.writeUserData(*userObject);
+        co_await clearSignedOutFlag();
     } catch (...) {
         error = std::current_exception();
     }
@@ -103,6 +115,10 @@ QCoro::Task<void> AuthController::restore() {
 }
 
 QCoro::Task<void> AuthController::restoreSteps() {
+    if (co_await signedOutEarlier()) {
+        m_state.signedIn = false;
+        co_return;
+    }
     const std::optional<QString> token = co_await m_tokens.readAccessToken();
     if (!token) {
         m_state.signedIn = false;
@@ -164,14 +180,58 @@ QCoro::Task<void> AuthController::restoreSteps() {
 QCoro::Task<void> AuthController::signOut() {
     co_await m_api.logout();
     m_api.bumpGeneration();  // a renewal still in flight now stores nothing
-    try {
-        co_await m_tokens.clearCredentials();
-    } catch (const std::exception&) {
-        // Signed out locally all the same.
-    }
+    co_await forgetCredentials();
     m_state.user.reset();
     m_state.signedIn = false;
     notify();
+}
+
+QCoro::Task<void> AuthController::endSessionUnstored(QString code) {
+    m_api.bumpGeneration();
+    co_await forgetCredentials();
+    m_state.user.reset();
+    m_state.signedIn = false;
+    m_state.lastErrorCode = code;
+    notify();
+}
+
+QCoro::Task<void> AuthController::forgetCredentials() {
+    try {
+        co_await m_tokens.clearCredentials();
+        co_return;
+    } catch (const std::exception&) {
+        // A locked keyring keeps them; the flag below keeps the next start from using them.
+    }
+    try {
+        co_await m_tokens.writeSignedOut(true);
+    } catch (const std::exception&) {
+        // Signed out locally all the same.
+    }
+}
+
+QCoro::Task<bool> AuthController::signedOutEarlier() {
+    bool flagged = false;
+    try {
+        flagged = co_await m_tokens.readSignedOut();
+    } catch (const std::exception&) {
+        // Preferences that cannot be read hold no flag either.
+    }
+    if (!flagged) co_return false;
+    try {
+        co_await m_tokens.clearCredentials();
+        co_await m_tokens.writeSignedOut(false);
+    } catch (const std::exception&) {
+        // Still flagged: the next start tries again.
+    }
+    co_return true;
+}
+
+QCoro::Task<void> AuthController::clearSignedOutFlag() {
+    try {
+        if (co_await m_tokens.readSignedOut()) co_await m_tokens.writeSignedOut(false);
+    } catch (const std::exception&) {
+        // The sign-in stands; only the next start will ask for it again.
+    }
 }
 
 QCoro::Task<std::optional<QString>> AuthController::webSessionUrl(QString target) {

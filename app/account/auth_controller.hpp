@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 
 #include <optional>
 
@@ -24,6 +25,7 @@ class AuthController : public QObject {
     Q_PROPERTY(QString lastErrorCode READ lastErrorCodeText NOTIFY lastErrorCodeChanged)
 
 public:
+    // Handles the client's renewed tokens that cannot be stored (the last controller made does).
     AuthController(ApiClient& api, TokenStore& tokens, QObject* parent = nullptr);
 
     const std::optional<User>& user() const { return m_state.user; }
@@ -43,7 +45,8 @@ public:
                                       std::optional<QString> referralCode = std::nullopt);
     // Restores the sign-in at start; ends with ready true, possibly before the backend answered.
     QCoro::Task<void> restore();
-    // Ends the sign-in locally whatever the backend says; keeps the device identifier.
+    // Ends the sign-in locally whatever the backend says; keeps the device identifier. When the
+    // credentials cannot be deleted, the "signed_out" flag keeps the next start from using them.
     QCoro::Task<void> signOut();
     // A one-time link into the vendor website ("account" or "subscription"); none on any failure.
     QCoro::Task<std::optional<QString>> webSessionUrl(QString target);
@@ -71,6 +74,15 @@ private:
     // Tells listeners about every field that differs from what they last heard, then changed().
     void notify();
     QCoro::Task<void> restoreSteps();
+    // Deletes the credentials; when that fails, sets the "signed_out" flag instead.
+    QCoro::Task<void> forgetCredentials();
+    // True when an earlier sign-out could not delete the credentials; tries again to delete them.
+    QCoro::Task<bool> signedOutEarlier();
+    // After a successful sign-in: the stored tokens are the user's own again.
+    QCoro::Task<void> clearSignedOutFlag();
+    // The backend renewed the tokens but the store refused them: sign out, saying why.
+    QCoro::Task<void> endSessionUnstored(QString code);
+    static QCoro::Task<void> endSessionUnstoredIfAlive(QPointer<AuthController> self, QString code);
 
     ApiClient& m_api;
     TokenStore& m_tokens;

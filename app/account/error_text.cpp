@@ -26,6 +26,14 @@ const Row kRows[] = {
      "Cihaz limitiniz doldu. Yeni bir cihaz için hesabınızdan (web sitesi) bir cihazı kaldırın.",
      "Достигнут лимит устройств. Удалите устройство в личном кабинете на сайте, чтобы войти здесь.",
      "Device limit reached. Remove a device from your account on the website to sign in here."},
+    // The renewed sign-in could not be kept in the system keyring, so the session was ended.
+    {"storage_unavailable",
+     "Sistem anahtarlığına erişilemediği için oturumunuz kapatıldı. Anahtarlığın kilidini açıp tekrar giriş "
+     "yapın.",
+     "Не удалось обратиться к системному хранилищу паролей, поэтому вы вышли из аккаунта. Разблокируйте "
+     "хранилище и войдите снова.",
+     "The system keyring could not be used, so you have been signed out. Unlock the keyring and sign in "
+     "again."},
 };
 
 const Row kFailed = {"", "Giriş başarısız.", "Не удалось войти.", "Sign in failed."};

@@ -9,6 +9,7 @@ const QString kAccessToken = QStringLiteral("access_token");
 const QString kRefreshToken = QStringLiteral("refresh_token");
 const QString kUserData = QStringLiteral("user_data");
 const QString kHwid = QStringLiteral("hwid");
+const QString kSignedOut = QStringLiteral("signed_out");
 
 QCoro::Task<void> settle(QCoro::Task<void> task, std::exception_ptr& failure) {
     try {
@@ -37,6 +38,14 @@ QCoro::Task<std::optional<QString>> LocalStore::readHwid() {
 }
 QCoro::Task<void> LocalStore::writeHwid(QString hwid) {
     return m_secure.write(kHwid, hwid);
+}
+
+QCoro::Task<bool> LocalStore::readSignedOut() {
+    const QVariant value = co_await m_settings.readOr(kSignedOut, false);
+    co_return value.toBool();
+}
+QCoro::Task<void> LocalStore::writeSignedOut(bool signedOut) {
+    co_await m_settings.set(kSignedOut, signedOut);
 }
 
 QCoro::Task<std::optional<nlohmann::ordered_json>> LocalStore::readUserData() {

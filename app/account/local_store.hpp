@@ -23,6 +23,9 @@ public:
     QCoro::Task<void> clearCredentials() override;
     QCoro::Task<std::optional<QString>> readHwid() override;
     QCoro::Task<void> writeHwid(QString hwid) override;
+    // The preference "signed_out" (a boolean; absent reads as false).
+    QCoro::Task<bool> readSignedOut() override;
+    QCoro::Task<void> writeSignedOut(bool signedOut) override;
 
 private:
     SecureStore& m_secure;

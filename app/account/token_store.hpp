@@ -24,6 +24,11 @@ public:
     virtual QCoro::Task<void> clearCredentials() = 0;
     virtual QCoro::Task<std::optional<QString>> readHwid() = 0;
     virtual QCoro::Task<void> writeHwid(QString hwid) = 0;
+    // Set when a sign-out could not delete the credentials (a locked keyring): while set, the
+    // stored tokens are not used to sign in again. A flag in the preferences, never a secret;
+    // these two may throw StorageException as well.
+    virtual QCoro::Task<bool> readSignedOut() = 0;
+    virtual QCoro::Task<void> writeSignedOut(bool signedOut) = 0;
 };
 
 }  // namespace tovra::app

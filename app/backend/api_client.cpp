@@ -1,6 +1,7 @@
 #include "backend/api_client.hpp"
 
 #include "backend/api_exception.hpp"
+#include "platform/storage_exception.hpp"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
@@ -94,12 +95,16 @@ QUrl ApiClient::urlOf(const QString& path, const QUrlQuery& query) const {
 }
 
 QCoro::Task<ApiClient::Reply> ApiClient::exchange(QByteArray method, QUrl url, std::optional<Json> body,
-                                                  bool bearer, std::chrono::milliseconds limit) {
+                                                  bool bearer, std::chrono::milliseconds limit,
+                                                  std::optional<QString> token) {
     QNetworkRequest request(url);
     if (m_ssl) request.setSslConfiguration(*m_ssl);
+    // The bearer token and the sign-in body go to the configured backend and nowhere else: a
+    // redirect is followed only within the same scheme, host and port.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setRawHeader("content-type", body ? "application/json; charset=utf-8" : "application/json");
     if (bearer) {
-        const std::optional<QString> token = co_await m_storage.readAccessToken();
+        if (!token) token = co_await m_storage.readAccessToken();
         if (token && !token->isEmpty()) request.setRawHeader("authorization", "Bearer " + token->toUtf8());
     }
     const QByteArray payload = body ? QByteArray::fromStdString(body->dump()) : QByteArray();
@@ -112,6 +117,9 @@ QCoro::Task<ApiClient::Reply> ApiClient::exchange(QByteArray method, QUrl url, s
         throw RequestException(QStringLiteral("timeout"));
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // A redirect to another origin was not followed: the reply is not the backend's answer.
+    if (reply->error() == QNetworkReply::InsecureRedirectError)
+        throw ApiException(status.isValid() ? status.toInt() : 0, QStringLiteral("invalid_response"));
     if (!status.isValid()) throw RequestException(QStringLiteral("network_error"), reply->errorString());
     co_return Reply{status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(),
                     reply->readAll()};
@@ -218,24 +226,58 @@ QCoro::Task<bool> ApiClient::renew() {
             if (!it->is_object()) co_return false;
             data = *it;
         }
-        co_await saveTokens(data);
+        std::optional<QString> failure;
+        try {
+            co_await saveTokens(data);
+        } catch (const StorageException& e) {
+            failure = e.code();
+        } catch (const std::exception&) {
+            failure = QStringLiteral("storage_unavailable");
+        }
+        if (failure) {
+            co_await tokensNotStored(data, *failure);
+            co_return false;
+        }
         co_return textOf(data, "access_token").has_value();
     } catch (const std::exception&) {
         co_return false;
     }
 }
 
-QCoro::Task<void> ApiClient::logout() {
+QCoro::Task<void> ApiClient::tokensNotStored(const Json& data, QString code) {
+    // The stored refresh token is spent now, and half a pair (or none) is all the store may hold:
+    // keeping it would only sign the user out later, without a word. End the session instead, at
+    // the backend with the pair it just issued, and here through the handler.
+    const quint64 generation = m_generation;
+    co_await sendLogout(textOf(data, "refresh_token"), textOf(data, "access_token"));
+    if (generation != m_generation) co_return;  // the user signed out meanwhile: nothing left to end
+    if (m_tokensNotStored) {
+        co_await m_tokensNotStored(code);
+        co_return;
+    }
     try {
-        std::optional<QString> refreshToken;
-        try {
-            refreshToken = co_await m_storage.readRefreshToken();
-        } catch (const std::exception&) {
-        }
+        co_await m_storage.clearCredentials();
+    } catch (const std::exception&) {
+        // Nothing more can be done here; the store refuses.
+    }
+}
+
+QCoro::Task<void> ApiClient::logout() {
+    std::optional<QString> refreshToken;
+    try {
+        refreshToken = co_await m_storage.readRefreshToken();
+    } catch (const std::exception&) {
+    }
+    co_await sendLogout(std::move(refreshToken), std::nullopt);
+}
+
+QCoro::Task<void> ApiClient::sendLogout(std::optional<QString> refreshToken,
+                                        std::optional<QString> accessToken) {
+    try {
         Json body = Json::object();
         body["refresh_token"] = refreshToken ? Json(refreshToken->toStdString()) : Json(nullptr);
         co_await exchange("POST", urlOf(kPrefix + QStringLiteral("auth/logout")), std::move(body), true,
-                          m_timings.logout);
+                          m_timings.logout, std::move(accessToken));
     } catch (const std::exception&) {
         // The local sign-out goes on whatever the backend says.
     }

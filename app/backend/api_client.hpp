@@ -72,6 +72,13 @@ public:
     QCoro::Task<Json> postJson(QString path, Json body, bool auth = true);
     QCoro::Task<void> saveTokens(const Json& data);
 
+    // Called when the backend renewed the tokens (the old refresh token is spent) but the new pair
+    // could not be stored, with the storage failure's code. By then the backend has been told to
+    // end that session; the handler ends the sign-in here. Without one, the credentials are
+    // cleared. Set by the owner of the sign-in state; an empty function removes it.
+    using TokensNotStoredHandler = std::function<QCoro::Task<void>(QString code)>;
+    void setTokensNotStoredHandler(TokensNotStoredHandler handler) { m_tokensNotStored = std::move(handler); }
+
     // Raised on every sign-out so that a renewal finishing later stores nothing; returns the old value.
     quint64 bumpGeneration() { return m_generation++; }
     quint64 generation() const { return m_generation; }
@@ -88,8 +95,11 @@ private:
     };
 
     QUrl urlOf(const QString& path, const QUrlQuery& query = {}) const;
+    // With `bearer`, the stored access token is sent, or `token` when given.
     QCoro::Task<Reply> exchange(QByteArray method, QUrl url, std::optional<Json> body, bool bearer,
-                                std::chrono::milliseconds limit);
+                                std::chrono::milliseconds limit, std::optional<QString> token = std::nullopt);
+    QCoro::Task<void> sendLogout(std::optional<QString> refreshToken, std::optional<QString> accessToken);
+    QCoro::Task<void> tokensNotStored(const Json& data, QString code);
     QCoro::Task<Json> call(QByteArray method, QUrl url, std::optional<Json> body, bool auth);
     QCoro::Task<bool> renew();
     QCoro::Task<Json> withDeviceFields(Json body);
@@ -101,6 +111,7 @@ private:
     std::optional<QSslConfiguration> m_ssl;
     quint64 m_generation = 0;
     std::shared_ptr<RefreshFlight> m_refreshing;
+    TokensNotStoredHandler m_tokensNotStored;
 };
 
 // The envelope rules, exposed for tests: the `data` of a successful reply, or the failure.

@@ -56,7 +56,8 @@ std::optional<std::string> leadingFlagLetters(QStringView text) {
 }
 
 std::optional<std::string> countryCode(std::string_view name) {
-    const QString text = toQString(name).trimmed();
+    // Read as the screens show it: a direction mark or a control character in front hides no key.
+    const QString text = withoutControls(toQString(name)).trimmed();
     if (text.isEmpty()) return std::nullopt;
     if (auto letters = leadingFlagLetters(text)) return letters;
     const QString lower = text.toLower();

@@ -11,7 +11,8 @@ namespace tovra::app {
 // The country a server name stands for, as two capital letters: the letters of a leading flag
 // emoji (a pair of regional indicators, whether or not the pair is an assigned country), else
 // the code of the first country key the trimmed, lower-cased name begins with ("germany",
-// "almanya", "германия", ...). None for an empty name or no match.
+// "almanya", "германия", ...). The name is read without its control characters and direction
+// marks (withoutControls), as the screens show it. None for an empty name or no match.
 std::optional<std::string> countryCode(std::string_view name);
 
 // The two letters of the regional-indicator pair at the start of `text`; none unless its first

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include "base/white_space.hpp"
 #include "catalogue/country_codes.hpp"
 #include "catalogue/unicode_text.hpp"
 
@@ -17,14 +16,24 @@ bool isFlagSeparator(QChar c) {
            c == u',';
 }
 
+QString cleaned(std::string_view name) {
+    return withoutControls(toQString(name)).trimmed();
+}
+
 }  // namespace
 
+std::string plainName(std::string_view name) {
+    return fromQString(cappedText(cleaned(name), kNameLimit));
+}
+
 std::string displayName(std::string_view name) {
-    QString text = toQString(name).trimmed();
-    if (!leadingFlagLetters(text)) return fromQString(text);
-    qsizetype start = kFlagLength;
-    while (start < text.size() && isFlagSeparator(text[start])) ++start;
-    return fromQString(text.mid(start).trimmed());
+    QString text = cleaned(name);
+    if (leadingFlagLetters(text)) {
+        qsizetype start = kFlagLength;
+        while (start < text.size() && isFlagSeparator(text[start])) ++start;
+        text = text.mid(start).trimmed();
+    }
+    return fromQString(cappedText(text, kNameLimit));
 }
 
 std::string automaticServerLabel(std::string_view language) {
@@ -34,7 +43,7 @@ std::string automaticServerLabel(std::string_view language) {
 }
 
 std::string serverLabel(const ServerEntry* entry, std::string_view language) {
-    if (entry == nullptr || trimUnicodeSpace(entry->name).empty()) return automaticServerLabel(language);
+    if (entry == nullptr || cleaned(entry->name).isEmpty()) return automaticServerLabel(language);
     return displayName(entry->name);
 }
 

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QtGlobal>
+
 #include "catalogue/server_entry.hpp"
 
 namespace tovra::app {
@@ -11,7 +13,17 @@ namespace tovra::app {
 // The rules that turn subscription entries into what the servers screens show and use. The list
 // itself lives in the connection controller; these are its plain parts.
 
-// The name as the screens show it: trimmed, and when it starts with a flag emoji, without the
+// Names come from the subscription, which anyone may write. Whatever shows one goes through
+// plainName or displayName, so that a name can neither read backwards, reorder the text around
+// it, break a line nor grow without end.
+inline constexpr qsizetype kNameLimit = 120;  // user-perceived characters, the ellipsis included
+
+// The name made safe to show: control characters removed (a tab, a line break and other white
+// space controls become a space), direction overrides, embeddings, isolates and marks removed,
+// trimmed, and capped at kNameLimit characters with "…". A flag emoji stays.
+std::string plainName(std::string_view name);
+
+// The name as the screens show it: plainName, and when it starts with a flag emoji, without the
 // flag and the separators after it (white space, "-", "–", "—", "·", "|", ",").
 std::string displayName(std::string_view name);
 
@@ -19,7 +31,7 @@ std::string displayName(std::string_view name);
 std::string automaticServerLabel(std::string_view language);
 
 // What stands for a server on screen: displayName of its name, or the automatic label when there
-// is no entry or its name is empty after trimming.
+// is no entry or its plainName is empty.
 std::string serverLabel(const ServerEntry* entry, std::string_view language);
 
 // The servers screen's search: the entries whose lower-cased name contains the lower-cased

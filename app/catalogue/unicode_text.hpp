@@ -30,4 +30,15 @@ inline std::string fromQString(const QString& text) {
 // Lower-cased with Unicode's default, locale-independent mapping ("İ" gives "i" + U+0307).
 QString lowerCased(std::string_view utf8);
 
+// Text from outside made safe to show on one line: control characters go (those that are white
+// space, such as a tab or a line feed, and the line and paragraph separators become a space, so
+// that the words they parted stay apart), and so do the marks that steer the direction of the
+// text around them (U+200E, U+200F, U+061C, the embeddings and overrides U+202A to U+202E, the
+// isolates U+2066 to U+2069), which could make a name read backwards or reorder what follows it.
+QString withoutControls(QStringView text);
+
+// At most `limit` user-perceived characters (grapheme clusters, so neither a surrogate pair nor
+// a letter with its accents is ever cut): a longer text keeps limit - 1 of them, then "…".
+QString cappedText(const QString& text, qsizetype limit);
+
 }  // namespace tovra::app

@@ -1,5 +1,6 @@
 #include "shell/tray_host.hpp"
 
+#include "catalogue/server_catalogue.hpp"
 #include "l10n/tray_texts.hpp"
 #include "platform/plugin_registry.hpp"
 #include "platform/window_manager.hpp"
@@ -141,7 +142,8 @@ void TrayHost::attach(ConnectionController& connection, SettingsController& sett
 
 QString TrayHost::serverName() const {
     const ServerEntryPtr server = m_connection->selectedServer();
-    return server ? QString::fromStdString(server->name) : QString();
+    // The menu shows the name as it came, flag and all, but never its controls or direction marks.
+    return server ? QString::fromStdString(plainName(server->name)) : QString();
 }
 
 QString TrayHost::signature() const {

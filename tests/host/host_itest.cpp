@@ -1,5 +1,5 @@
 // The real TovraVPN program on the offscreen platform: start-up, a missing library, arguments,
-// and one program per user session.
+// and one program per user session, which deals with no other user.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +11,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
+
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "prerequisite.hpp"
 
 namespace {
 
@@ -124,6 +138,132 @@ TEST(HostTest, NonAsciiArgumentReachesTheApplicationAsUtf8) {
     stop(host);
 }
 
+// A process of another user (nobody, 65534) at one local socket. It tells what happened as single
+// characters on a pipe. As a listener that behaves like a running instance: 'L' listening, then
+// per connection 'C', then 'B' when bytes came (it then hangs up, as an instance does after
+// showing its window) or 'Z' when the other side hung up first. As a client that asks for the
+// window: 'E' when the connection ended, 'A' when something was answered, 'X' when it could not
+// connect, 'T' when nothing happened.
+class ForeignPeer {
+public:
+    static constexpr uid_t kNobody = 65534;
+
+    ~ForeignPeer() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_report >= 0) ::close(m_report);
+    }
+
+    // Binds as root, so that any folder will do, then becomes nobody before it listens: the
+    // kernel records the listener's user when it starts listening.
+    bool listen(const QString& path) {
+        return start(path, [](int report, const sockaddr_un& address) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            ::unlink(address.sun_path);
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
+            becomeNobody();
+            if (::listen(fd, 8) != 0) ::_exit(5);
+            note(report, 'L');
+            for (;;) {
+                const int peer = ::accept(fd, nullptr, nullptr);
+                if (peer < 0) continue;
+                note(report, 'C');
+                pollfd wait{peer, POLLIN, 0};
+                char buffer[64];
+                const ssize_t got = ::poll(&wait, 1, 3000) > 0 ? ::read(peer, buffer, sizeof buffer) : 0;
+                note(report, got > 0 ? 'B' : 'Z');
+                ::close(peer);
+            }
+        });
+    }
+
+    // Becomes nobody, connects and asks for the window as a second launch does.
+    bool ask(const QString& path) {
+        return start(path, [](int report, const sockaddr_un& address) {
+            becomeNobody();
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                note(report, 'X');
+                ::_exit(0);
+            }
+            if (::write(fd, "show\n", 5) != 5) ::_exit(6);
+            pollfd wait{fd, POLLIN, 0};
+            if (::poll(&wait, 1, 5000) <= 0) {
+                note(report, 'T');
+                ::_exit(0);
+            }
+            char c = 0;
+            note(report, ::read(fd, &c, 1) > 0 ? 'A' : 'E');
+            ::_exit(0);
+        });
+    }
+
+    // What was reported until `until` came, or for `ms` milliseconds.
+    QByteArray reports(int ms, char until = 0) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms && (until == 0 || !m_seen.contains(until))) {
+            pollfd wait{m_report, POLLIN, 0};
+            if (::poll(&wait, 1, 50) <= 0) continue;
+            char c = 0;
+            if (::read(m_report, &c, 1) != 1) break;
+            m_seen += c;
+        }
+        return m_seen;
+    }
+
+private:
+    static void becomeNobody() {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
+    }
+    static void note(int report, char c) {
+        if (::write(report, &c, 1) != 1) ::_exit(7);
+    }
+
+    bool start(const QString& path, void (*body)(int, const sockaddr_un&)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        if (native.size() >= static_cast<qsizetype>(sizeof address.sun_path)) return false;
+        std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
+        int pipe[2];
+        if (::pipe(pipe) != 0) return false;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(pipe[0]);
+            body(pipe[1], address);
+            ::_exit(0);
+        }
+        ::close(pipe[1]);
+        m_report = pipe[0];
+        return m_pid > 0;
+    }
+
+    pid_t m_pid = -1;
+    int m_report = -1;
+    QByteArray m_seen;
+};
+
+std::string needsRoot() {
+    return ::geteuid() == 0 ? std::string() : std::string("acting as another user needs root");
+}
+
+bool waitForFile(const QString& path, int limitMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(path) && clock.elapsed() < limitMs) QThread::msleep(20);
+    return QFile::exists(path);
+}
+
+// A folder of its own for nobody, as another user's runtime folder would be.
+bool makeForeignFolder(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    return ::mkdir(native.constData(), 0700) == 0 &&
+           ::chown(native.constData(), ForeignPeer::kNobody, ForeignPeer::kNobody) == 0;
+}
+
 TEST(HostTest, SecondLaunchShowsTheFirstAndEnds) {
     app();
     Sandbox box;
@@ -142,6 +282,124 @@ TEST(HostTest, SecondLaunchShowsTheFirstAndEnds) {
     EXPECT_TRUE(waitForOutput(first, err, "[host] activated by another launch")) << err.constData();
     EXPECT_EQ(first.state(), QProcess::Running);
     stop(first);
+}
+
+// A client of another user that reaches the socket (here the folder is opened up after the
+// start, as a careless chmod would) is closed unanswered; a launch of the same user still works.
+TEST(HostTest, LaunchOfAnotherUserIsNotAnswered) {
+    TOVRA_REQUIRE(needsRoot());
+    app();
+    Sandbox box;
+    QProcess first;
+    first.setProcessEnvironment(box.environment());
+    first.start(kHost, {});
+    QByteArray err;
+    ASSERT_TRUE(waitForOutput(first, err, "[host] view started")) << err.constData();
+    const QString socket = box.dir.path() + QStringLiteral("/tovravpn.sock");
+    ASSERT_TRUE(waitForFile(socket));
+    const QByteArray folder = QFile::encodeName(box.dir.path());
+    ASSERT_EQ(::chmod(folder.constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(socket).constData(), 0777), 0);
+
+    ForeignPeer stranger;
+    ASSERT_TRUE(stranger.ask(socket));
+    EXPECT_EQ(stranger.reports(10000, 'E'), "E");  // reached it, and was hung up on
+    EXPECT_TRUE(waitForOutput(first, err, "[host] refused a launch of another user")) << err.constData();
+    EXPECT_FALSE(err.contains("[host] activated by another launch")) << err.constData();
+
+    ASSERT_EQ(::chmod(folder.constData(), 0700), 0);
+    QProcess second;
+    second.setProcessEnvironment(box.environment());
+    second.start(kHost, {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(waitForOutput(first, err, "[host] activated by another launch")) << err.constData();
+    EXPECT_EQ(err.count("[host] activated by another launch"), 1) << err.constData();
+    stop(first);
+}
+
+// A folder or socket of another user is neither obeyed nor used: the launch goes on as the first
+// instance, and the stranger's listener hears nothing from it.
+TEST(HostTest, FolderOrSocketOfAnotherUserIsNotUsed) {
+    TOVRA_REQUIRE(needsRoot());
+    app();
+    struct Case {
+        const char* name;
+        // Arranges the folders and the environment; returns where the stranger listens.
+        std::function<QString(const QString& root, QProcessEnvironment& env)> arrange;
+        bool guarded;         // a second launch still finds the first
+        const char* warning;  // on standard error when the guard is off
+    };
+    const QString own = QStringLiteral("/tmp/tovravpn-%1").arg(::getuid());
+    const Case cases[] = {
+        {"runtime folder of another user",
+         [](const QString& root, QProcessEnvironment& env) {
+             const QString foreign = root + QStringLiteral("/foreign");
+             EXPECT_TRUE(makeForeignFolder(foreign));
+             env.insert(QStringLiteral("XDG_RUNTIME_DIR"), foreign);
+             return foreign + QStringLiteral("/tovravpn.sock");
+         },
+         true, nullptr},
+        {"own fallback folder taken by another user",
+         [&](const QString& root, QProcessEnvironment& env) {
+             env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+             EXPECT_TRUE(makeForeignFolder(root + own));
+             return root + own + QStringLiteral("/tovravpn.sock");
+         },
+         false, "belongs to user 65534"},
+        {"link in place of the fallback folder",
+         [&](const QString& root, QProcessEnvironment& env) {
+             env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+             EXPECT_TRUE(QDir().mkpath(root + QStringLiteral("/elsewhere")));
+             EXPECT_TRUE(QFile::link(root + QStringLiteral("/elsewhere"), root + own));
+             return root + QStringLiteral("/elsewhere/tovravpn.sock");
+         },
+         false, "symbolic link"},
+        {"socket of another user in our own folder",
+         [](const QString& root, QProcessEnvironment&) { return root + QStringLiteral("/tovravpn.sock"); },
+         true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox box;
+        const QString root = box.dir.path();
+        ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/tmp")));
+        auto env = box.environment();
+        env.insert(QStringLiteral("TMPDIR"), root + QStringLiteral("/tmp"));
+        const QString trap = c.arrange(root, env);
+        ForeignPeer stranger;
+        ASSERT_TRUE(stranger.listen(trap));
+        ASSERT_EQ(stranger.reports(5000, 'L'), "L");
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(kHost, {});
+        QByteArray err;
+        ASSERT_TRUE(waitForOutput(first, err, "[host] view started")) << err.constData();
+        EXPECT_EQ(first.state(), QProcess::Running);
+        // At most a look at who listens, and a hang-up: never a word.
+        const QByteArray heard = stranger.reports(1000);
+        EXPECT_FALSE(heard.contains('B')) << heard.constData();
+        if (c.warning) {
+            EXPECT_TRUE(err.contains("TovraVPN: not checking for another running TovraVPN"))
+                << err.constData();
+            EXPECT_TRUE(err.contains(c.warning)) << err.constData();
+        } else {
+            EXPECT_FALSE(err.contains("not checking")) << err.constData();
+        }
+        if (c.guarded) {
+            QProcess second;
+            second.setProcessEnvironment(env);
+            second.start(kHost, {});
+            ASSERT_TRUE(second.waitForFinished(30000));
+            EXPECT_EQ(second.exitCode(), 0);
+            EXPECT_TRUE(waitForOutput(first, err, "[host] activated by another launch")) << err.constData();
+        }
+        // Only a socket in our own folder is even knocked on, to learn whose it is.
+        const QByteArray all = stranger.reports(200);
+        EXPECT_EQ(all.contains('C'), trap == root + QStringLiteral("/tovravpn.sock")) << all.constData();
+        stop(first);
+    }
 }
 
 }  // namespace

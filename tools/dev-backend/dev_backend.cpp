@@ -172,6 +172,12 @@ Account* DevBackend::account(const QString& email) {
 void DevBackend::queueReply(const QString& endpoint, CannedReply reply) {
     m_canned[endpoint].append(std::move(reply));
 }
+void DevBackend::queueRedirect(const QString& endpoint, const QUrl& target, int status) {
+    queueReply(
+        endpoint,
+        CannedReply{
+            status, envelopeOk(Json::object()), "application/json", {{"Location", target.toEncoded()}}});
+}
 void DevBackend::setDelay(const QString& endpoint, int milliseconds) {
     m_delays.insert(endpoint, milliseconds);
 }

@@ -113,8 +113,12 @@ public:
 
     // Behaviour switches.
     void queueReply(const QString& endpoint, CannedReply reply);  // answered once, in order
-    void setDelay(const QString& endpoint, int milliseconds);     // every reply of it waits this long
-    void expireAccessTokens();                                    // current access tokens now answer 401
+    // The next request to the endpoint is sent on to `target` with this 3xx status (307 and 308
+    // keep the method and body, 302 turns a POST into a GET). Its body reads as a successful
+    // envelope, so a client that neither follows nor refuses the redirect takes it for the answer.
+    void queueRedirect(const QString& endpoint, const QUrl& target, int status = 307);
+    void setDelay(const QString& endpoint, int milliseconds);  // every reply of it waits this long
+    void expireAccessTokens();                                 // current access tokens now answer 401
     void setAnnouncement(const QString& locale, Json announcement);
     void forbid(const QString& endpoint);  // any request to it is unexpected
     bool refuseRefresh = false;            // auth/refresh answers 401

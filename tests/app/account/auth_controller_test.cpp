@@ -239,6 +239,122 @@ TEST_F(AuthControllerTest, SignOutOfflineEndsLocallyWithinTheLimit) {
     EXPECT_EQ(api->generation(), 1u);
 }
 
+// The backend renews the pair (the old refresh token is spent) but the keyring refuses to keep
+// it: the sign-in ends now, with the storage code for the sign-in screen, instead of later and
+// without a word. The backend is told to end the session it just renewed.
+TEST_F(AuthControllerTest, RenewedTokensThatCannotBeStoredEndTheSignIn) {
+    struct Case {
+        const char* name;
+        QStringList refused;
+        bool deletable;  // the old credentials can still be deleted
+    };
+    const QStringList removes = {QStringLiteral("remove:access_token"),
+                                 QStringLiteral("remove:refresh_token"), QStringLiteral("remove:user_data")};
+    const Case cases[] = {
+        {"refresh token refused", {QStringLiteral("write:refresh_token")}, true},
+        {"access token refused", {QStringLiteral("write:access_token")}, true},
+        {"keyring locked for good", QStringList{QStringLiteral("write:access_token")} + removes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        secure.refuse.clear();
+        connectTo(QUrl(backend.baseUrl()));
+        ASSERT_EQ(run(auth->login(kEmail, kPassword)), LoginResult::Success);
+        const QString oldAccess = secure.entries.value(QStringLiteral("access_token"));
+        secure.refuse = c.refused;
+        backend.expireAccessTokens();
+        EXPECT_FALSE(run(auth->webSessionUrl(QStringLiteral("account"))).has_value());
+
+        EXPECT_FALSE(auth->signedIn());
+        EXPECT_FALSE(auth->user().has_value());
+        EXPECT_EQ(auth->lastErrorCode(), QStringLiteral("storage_unavailable"));
+        EXPECT_TRUE(auth->errorText(QStringLiteral("en"), auth->lastErrorCodeText())
+                        .startsWith(QStringLiteral("The system keyring could not be used")));
+        const auto logout = backend.requestsTo(QStringLiteral("auth/logout"));
+        ASSERT_FALSE(logout.isEmpty());
+        EXPECT_EQ(logout.last().json()["refresh_token"], backend.lastRefreshToken().toStdString());
+        EXPECT_EQ(logout.last().header("authorization"), "Bearer " + backend.lastAccessToken().toUtf8());
+        EXPECT_EQ(has("access_token"), !c.deletable);
+        EXPECT_EQ(has("refresh_token"), !c.deletable);
+        EXPECT_EQ(run(store.readSignedOut()), !c.deletable);
+
+        // The next start uses nothing that was left behind.
+        const qsizetype before = backend.requests.size();
+        connectTo(QUrl(backend.baseUrl()));
+        run(auth->restore());
+        EXPECT_TRUE(auth->ready());
+        EXPECT_FALSE(auth->signedIn());
+        EXPECT_EQ(backend.requests.size(), before);
+        if (!c.deletable) {
+            EXPECT_EQ(secure.entries.value(QStringLiteral("access_token")), oldAccess);
+        }
+    }
+
+    // Found at start: the cached user shows at first, then the renewal ends the sign-in.
+    secure.refuse.clear();
+    ASSERT_EQ(run(auth->login(kEmail, kPassword)), LoginResult::Success);
+    EXPECT_FALSE(run(store.readSignedOut()));
+    backend.expireAccessTokens();
+    secure.refuse = {QStringLiteral("write:refresh_token")};
+    connectTo(QUrl(backend.baseUrl()));
+    run(auth->restore());
+    EXPECT_TRUE(auth->ready());
+    EXPECT_FALSE(auth->busy());
+    EXPECT_FALSE(auth->signedIn());
+    EXPECT_EQ(auth->lastErrorCode(), QStringLiteral("storage_unavailable"));
+    EXPECT_FALSE(has("access_token"));
+}
+
+// A locked keyring cannot delete the tokens at sign-out; the "signed_out" preference keeps the
+// next start from signing the user back in with them, and a successful sign-in lifts it.
+TEST_F(AuthControllerTest, SignOutThatCannotDeleteTheTokensIsHonouredAtTheNextStart) {
+    const QStringList removes = {QStringLiteral("remove:access_token"),
+                                 QStringLiteral("remove:refresh_token"), QStringLiteral("remove:user_data")};
+    const auto freshRestore = [&] {
+        connectTo(QUrl(backend.baseUrl()));
+        run(auth->restore());
+        EXPECT_TRUE(auth->ready());
+        return auth->signedIn();
+    };
+    ASSERT_EQ(run(auth->login(kEmail, kPassword)), LoginResult::Success);
+    secure.refuse = removes;
+    run(auth->signOut());
+    EXPECT_FALSE(auth->signedIn());
+    EXPECT_TRUE(has("access_token"));  // the keyring kept them
+    EXPECT_TRUE(run(store.readSignedOut()));
+
+    qsizetype before = backend.requests.size();
+    EXPECT_FALSE(freshRestore());
+    EXPECT_EQ(backend.requests.size(), before);  // no me, no renewal with the old tokens
+    EXPECT_TRUE(run(store.readSignedOut()));     // still locked: still flagged
+
+    // Signing in while still locked works and lifts the flag.
+    ASSERT_EQ(run(auth->login(kEmail, kPassword)), LoginResult::Success);
+    EXPECT_FALSE(run(store.readSignedOut()));
+    EXPECT_TRUE(freshRestore());
+
+    // Signed out while locked, then the keyring opens: the next start deletes the leftovers.
+    run(auth->signOut());
+    EXPECT_TRUE(run(store.readSignedOut()));
+    secure.refuse.clear();
+    before = backend.requests.size();
+    EXPECT_FALSE(freshRestore());
+    EXPECT_EQ(backend.requests.size(), before);
+    EXPECT_FALSE(has("access_token"));
+    EXPECT_FALSE(has("refresh_token"));
+    EXPECT_FALSE(has("user_data"));
+    EXPECT_TRUE(has("hwid"));
+    EXPECT_FALSE(run(store.readSignedOut()));
+
+    // Only the flag went to the preferences file, never a secret.
+    QFile file(dir.filePath(QStringLiteral("settings.json")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_TRUE(text.contains("signed_out")) << text.constData();
+    EXPECT_FALSE(text.contains("at-")) << text.constData();
+    EXPECT_FALSE(text.contains("rt-")) << text.constData();
+}
+
 TEST_F(AuthControllerTest, WebSessionUrl) {
     ASSERT_EQ(run(auth->login(kEmail, kPassword)), LoginResult::Success);
     const auto url = run(auth->webSessionUrl(QStringLiteral("subscription")));

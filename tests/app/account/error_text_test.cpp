@@ -21,6 +21,15 @@ TEST(ErrorTextTest, ThreeLanguagesAndFallback) {
          "Device limit reached. Remove a device from your account on the website to sign in here."},
         {"ru", "unexpected_error", "ignored", "Произошла непредвиденная ошибка. Повторите попытку."},
         {"tr", "invalid_totp", nullptr, "Geçersiz doğrulama kodu"},
+        {"en", "storage_unavailable", "ignored",
+         "The system keyring could not be used, so you have been signed out. Unlock the keyring and sign in "
+         "again."},
+        {"tr", "storage_unavailable", nullptr,
+         "Sistem anahtarlığına erişilemediği için oturumunuz kapatıldı. Anahtarlığın kilidini açıp tekrar "
+         "giriş yapın."},
+        {"ru", "storage_unavailable", nullptr,
+         "Не удалось обратиться к системному хранилищу паролей, поэтому вы вышли из аккаунта. Разблокируйте "
+         "хранилище и войдите снова."},
         {"de", "account_banned", nullptr, "Your account has been suspended"},
         {"en", "some_new_code", nullptr, "Sign in failed."},
         {"tr", "some_new_code", nullptr, "Giriş başarısız."},

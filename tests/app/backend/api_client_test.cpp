@@ -2,6 +2,7 @@
 #include "backend/backend_urls.hpp"
 
 #include "api_fixture.hpp"
+#include "trap_listener.hpp"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -266,6 +267,88 @@ TEST_F(ApiClientTest, LogoutNeverThrowsAndSendsTheRefreshToken) {
     closed.close();
     app::ApiClient offline(http, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), storage());
     run(offline.logout());
+}
+
+// A redirect may only stay on the configured origin: the bearer token, the refresh token and the
+// sign-in body never reach another host or port, and such a reply is a failure, not an answer.
+TEST_F(ApiClientTest, RedirectsToAnotherOriginAreRefused) {
+    signIn(QStringLiteral("ada@example.com"), QStringLiteral("secret-1"));
+    test::TrapListener elsewhere;
+    ASSERT_TRUE(elsewhere.isListening());
+    const QString prefix = QStringLiteral("/api/mobile/v1/");
+    struct Case {
+        const char* endpoint;
+        int status;
+        std::function<QCoro::Task<void>()> call;
+    };
+    const Case cases[] = {
+        {"me", 302, [&]() -> QCoro::Task<void> { co_await client->me(); }},
+        {"auth/login", 307,
+         [&]() -> QCoro::Task<void> {
+             co_await client->login(QStringLiteral("ada@example.com"), QStringLiteral("secret-1"));
+         }},
+        {"auth/register", 308,
+         [&]() -> QCoro::Task<void> {
+             co_await client->registerAccount(QStringLiteral("bo@example.com"), QStringLiteral("secret-2"),
+                                              QStringLiteral("Bo"), QStringLiteral("en"));
+         }},
+        {"auth/web-session", 307,
+         [&]() -> QCoro::Task<void> { co_await client->webSessionUrl(QStringLiteral("account")); }},
+        {"vpn/subscription", 301, [&]() -> QCoro::Task<void> { co_await client->subscriptionUrl(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endpoint);
+        const QString endpoint = QString::fromLatin1(c.endpoint);
+        backend.queueRedirect(endpoint, elsewhere.url(prefix + endpoint), c.status);
+        try {
+            run(c.call());
+            ADD_FAILURE() << "took the redirect's body for the answer";
+        } catch (const ApiException& e) {
+            EXPECT_EQ(e.statusCode(), c.status);
+            EXPECT_EQ(e.code(), QStringLiteral("invalid_response"));
+        }
+    }
+
+    // The renewal is refused the same way: it fails, so the first 401 is the answer, and the
+    // stored tokens stay as they were.
+    const QString access = store.entries.value(QStringLiteral("access_token"));
+    const QString refresh = store.entries.value(QStringLiteral("refresh_token"));
+    backend.expireAccessTokens();
+    backend.queueRedirect(QStringLiteral("auth/refresh"),
+                          elsewhere.url(prefix + QStringLiteral("auth/refresh")), 308);
+    try {
+        run(client->me());
+        ADD_FAILURE() << "me succeeded";
+    } catch (const ApiException& e) {
+        EXPECT_EQ(e.statusCode(), 401);
+    }
+    EXPECT_EQ(store.entries.value(QStringLiteral("access_token")), access);
+    EXPECT_EQ(store.entries.value(QStringLiteral("refresh_token")), refresh);
+
+    // Sign-out asks too, and ignores the failure.
+    backend.queueRedirect(QStringLiteral("auth/logout"),
+                          elsewhere.url(prefix + QStringLiteral("auth/logout")), 307);
+    run(client->logout());
+
+    EXPECT_FALSE(elsewhere.reached()) << elsewhere.received.constData();
+    EXPECT_TRUE(elsewhere.received.isEmpty());
+}
+
+TEST_F(ApiClientTest, RedirectsWithinTheBackendAreFollowed) {
+    signIn(QStringLiteral("ada@example.com"), QStringLiteral("secret-1"));
+    backend.queueRedirect(QStringLiteral("auth/web-session"),
+                          QUrl(backend.baseUrl() + QStringLiteral("/api/mobile/v1/auth/web-session")), 307);
+    EXPECT_TRUE(run(client->webSessionUrl(QStringLiteral("subscription"))).startsWith(backend.baseUrl()));
+    // The redirect, then its repeat with the same method, body and token. On a loaded machine the
+    // backend has seen one more identical copy arrive (Qt's HTTP layer sending it again), so the
+    // copies are counted from two up, and each must be the same.
+    const auto sent = backend.requestsTo(QStringLiteral("auth/web-session"));
+    ASSERT_GE(sent.size(), 2);
+    for (qsizetype i = 1; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].method, "POST");
+        EXPECT_EQ(sent[i].json()["target"], "subscription");
+        EXPECT_EQ(sent[i].header("authorization"), "Bearer " + backend.lastAccessToken().toUtf8());
+    }
 }
 
 TEST_F(ApiClientTest, DataOperations) {

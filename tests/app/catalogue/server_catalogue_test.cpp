@@ -59,6 +59,88 @@ TEST(ServerCatalogue, DisplayName) {
     for (const Case& c : cases) EXPECT_EQ(displayName(c.name), c.shown) << c.name;
 }
 
+// Names are written by whoever serves the subscription: nothing in one may reverse or reorder
+// what is shown, break a line, or grow without end.
+TEST(ServerCatalogue, NamesFromOutsideCannotSpoofOrSplit) {
+    const std::string rlo = "\xE2\x80\xAE";  // U+202E RIGHT-TO-LEFT OVERRIDE
+    const std::string lri = "\xE2\x81\xA6";  // U+2066 LEFT-TO-RIGHT ISOLATE
+    const std::string pdi = "\xE2\x81\xA9";  // U+2069 POP DIRECTIONAL ISOLATE
+    const std::string rlm = "\xE2\x80\x8F";  // U+200F RIGHT-TO-LEFT MARK
+    const std::string lineSeparator = "\xE2\x80\xA8";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string plain;  // plainName: the tray's form, flag kept
+        std::string shown;  // displayName: the list's and the home card's form
+        std::optional<std::string> code;
+    };
+    const Case cases[] = {
+        // Shown raw, "Frankfurt \u202ESU-ynamreG" reads "Frankfurt Germany-US".
+        {"override that reverses the country", "Frankfurt " + rlo + "SU-ynamreG", "Frankfurt SU-ynamreG",
+         "Frankfurt SU-ynamreG", std::nullopt},
+        {"override in front hides no key", rlo + "Germany 1", "Germany 1", "Germany 1", "DE"},
+        {"isolate and mark", lri + "Paris" + pdi + rlm + " 2", "Paris 2", "Paris 2", std::nullopt},
+        {"embeddings and overrides U+202A to U+202E",
+         "a\xE2\x80\xAA"
+         "b\xE2\x80\xAB"
+         "c\xE2\x80\xAC"
+         "d\xE2\x80\xAD"
+         "e",
+         "abcde", "abcde", std::nullopt},
+        {"tab between words", "Germany\tFrankfurt", "Germany Frankfurt", "Germany Frankfurt", "DE"},
+        {"line breaks and separators", "Frankfurt\r\nMain" + lineSeparator + "2", "Frankfurt  Main 2",
+         "Frankfurt  Main 2", std::nullopt},
+        {"other controls vanish", std::string("Ber\x1B[31mlin\x07\x7F") + "\xC2\x85" + "x", "Ber[31mlin x",
+         "Ber[31mlin x", std::nullopt},
+        {"controls around a flag", "\t" + rlo + kGermanFlag + " \xE2\x80\x94 Frankfurt\n",
+         kGermanFlag + " \xE2\x80\x94 Frankfurt", "Frankfurt", "DE"},
+        {"nothing but controls", rlo + "\t\n" + lri, "", "", std::nullopt},
+        {"nothing to remove", "Zürich İsviçre", "Zürich İsviçre", "Zürich İsviçre", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(plainName(c.name), c.plain);
+        EXPECT_EQ(displayName(c.name), c.shown);
+        EXPECT_EQ(countryCode(c.name), c.code);
+    }
+    const auto onlyControls = entry(rlo + "\t" + lri);
+    EXPECT_EQ(serverLabel(onlyControls.get(), "en"), "Automatic Server");
+}
+
+TEST(ServerCatalogue, LongNamesAreCappedWithoutCuttingACharacter) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string eAcute = "e\xCC\x81";  // e + COMBINING ACUTE ACCENT: one character, two code points
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9";  // man ZWJ woman
+    const auto repeat = [](const std::string& unit, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += unit;
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"exactly the limit stays", repeat("a", 120), repeat("a", 120)},
+        {"one more is cut", repeat("a", 121), repeat("a", 119) + ellipsis},
+        {"flag emoji are whole", repeat(kGermanFlag, 130), repeat(kGermanFlag, 119) + ellipsis},
+        {"accents stay on their letter", repeat(eAcute, 125), repeat(eAcute, 119) + ellipsis},
+        {"joined emoji stay joined", repeat(family, 121), repeat(family, 119) + ellipsis},
+        {"no blank before the ellipsis", repeat("a", 118) + " b" + repeat("c", 10),
+         repeat("a", 118) + ellipsis},
+        {"counted after the flag goes", kGermanFlag + " " + repeat("a", 120), repeat("a", 120)},
+        {"counted after controls go", repeat("a\xE2\x80\x8F", 120), repeat("a", 120)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(displayName(c.name), c.shown);
+    }
+    EXPECT_EQ(plainName(repeat("a", 200)), repeat("a", 119) + ellipsis);
+    // The tray's form keeps the flag, and counts it as one character.
+    EXPECT_EQ(plainName(kGermanFlag + repeat("a", 120)), kGermanFlag + repeat("a", 118) + ellipsis);
+}
+
 TEST(ServerCatalogue, ServerLabel) {
     const auto frankfurt = entry(kGermanFlag + " Frankfurt");
     const auto blank = entry("  ");

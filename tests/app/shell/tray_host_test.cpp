@@ -3,6 +3,7 @@
 
 #include "shell/tray_host.hpp"
 #include "base/one_shot.hpp"
+#include "catalogue/server_catalogue.hpp"
 #include "fake_plugins.hpp"
 #include "l10n/tray_texts.hpp"
 #include "memory_secure_store.hpp"
@@ -81,7 +82,8 @@ ServerEntryPtr server(const std::string& name) {
 
 struct TwoServers final : SubscriptionSource {
     ServerEntryPtr a = server("Frankfurt 1");
-    ServerEntryPtr b = server("R&D Ω");
+    // A tab, a right-to-left override and a line break, as a subscription may send them.
+    ServerEntryPtr b = server("R&D\t\xE2\x80\xAE\xCE\xA9\n");
     QCoro::Task<SubscriptionResult> load() override {
         SubscriptionResult result;
         result.entries = {a, b};
@@ -264,7 +266,7 @@ protected:
 
     QString serverName() const {
         const auto s = connection.selectedServer();
-        return s ? QString::fromStdString(s->name) : QString();
+        return s ? QString::fromStdString(plainName(s->name)) : QString();
     }
     // What the tray shows is what the controllers hold.
     void expectTrayMatchesControllers() const {
@@ -338,7 +340,8 @@ TEST_F(TrayHostTest, RebuildsOnlyWhenStateServerOrLanguageChange) {
     EXPECT_EQ(tray.menu.front().label, QStringLiteral("\u25CF  Bağlı"));
     EXPECT_TRUE(tray.labels().contains(QStringLiteral("Bağlantıyı Kes")));
 
-    // Another server (the tunnel moves over): its name shows, an ampersand and all.
+    // Another server (the tunnel moves over): its name shows, an ampersand and all, on one line
+    // and in its own direction.
     test::run(connection.selectServer(subscriptions.b));
     ASSERT_TRUE(spinUntil([this] { return connection.state() == VpnState::Connected; }));
     EXPECT_EQ(tray.menu.at(1).label, QStringLiteral("   R&D \u03A9"));

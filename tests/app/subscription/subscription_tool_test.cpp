@@ -54,7 +54,7 @@ TEST_F(SubscriptionTool, PrintsUsableEntriesThenTheInfo) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out,
               "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA \xE2\x80\x94 Frankfurt\tDE\tFrankfurt\n"
-              "Tab\\tName\t-\tTab\\tName\n"
+              "Tab\\tName\t-\tTab Name\n"  // the stored name keeps its tab; the display name has a space
               "\xC4\xB0svi\xC3\xA7re Z\xC3\xBCrih\tCH\t\xC4\xB0svi\xC3\xA7re Z\xC3\xBCrih\n"
               "title=\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA Tovra\n"
               "used=2000\n"

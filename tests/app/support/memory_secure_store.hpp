@@ -12,6 +12,7 @@ namespace tovra::test {
 class MemorySecureStore final : public app::SecureStore {
 public:
     bool unreachable = false;  // switch: every call throws "storage_unavailable"
+    QStringList refuse;        // switch: the calls named as in the log ("write:refresh_token") throw it
     QStringList log;           // "read:<key>", "write:<key>", "remove:<key>" in call order
     QMap<QString, QString> entries;
 
@@ -36,7 +37,7 @@ public:
 
 private:
     void check() const {
-        if (unreachable) throw app::StorageException("storage_unavailable");
+        if (unreachable || refuse.contains(log.last())) throw app::StorageException("storage_unavailable");
     }
 };
 
