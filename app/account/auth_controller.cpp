@@ -4,6 +4,8 @@
 #include "backend/api_exception.hpp"
 #include "platform/storage_exception.hpp"
 
+#include <utility>
+
 namespace tovra::app {
 namespace {
 
@@ -192,7 +194,12 @@ QCoro::Task<void> AuthController::endSessionUnstored(QString code) {
     m_state.user.reset();
     m_state.signedIn = false;
     m_state.lastErrorCode = code;
+    m_endedSessionCode = code;
     notify();
+}
+
+QString AuthController::takeEndedSessionCode() {
+    return std::exchange(m_endedSessionCode, QString());
 }
 
 QCoro::Task<void> AuthController::forgetCredentials() {

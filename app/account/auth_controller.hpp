@@ -53,6 +53,9 @@ public:
 
     Q_INVOKABLE QString errorText(const QString& language, const QString& code,
                                   const QString& fallback = {}) const;
+    // Why the session was ended without the user asking (an error code), handed out once: the
+    // sign-in screen that follows says so. Empty when nothing of the kind happened.
+    Q_INVOKABLE QString takeEndedSessionCode();
 
 signals:
     void userChanged();
@@ -88,6 +91,7 @@ private:
     TokenStore& m_tokens;
     State m_state;
     State m_notified;  // what listeners last heard
+    QString m_endedSessionCode;
 };
 
 }  // namespace tovra::app

@@ -31,6 +31,16 @@ Rectangle {
         requests.signIn(emailField.text, passwordField.text, screen.isAwaitingCode, codeField.text);
     }
 
+    // A session the program had to end (the keyring refused the renewed sign-in) is explained
+    // once, on the sign-in screen that follows.
+    Component.onCompleted: {
+        const ended = AuthController.takeEndedSessionCode();
+        if (ended.length > 0)
+            errorDialog.showErrorDialog(qsTr("Signed out"),
+                                        AuthController.errorText(UiLanguage.code, ended, qsTr("Sign in failed.")),
+                                        qsTr("OK"));
+    }
+
     function openForgotPassword(): void {
         if (!Links.open(AuthRules.forgotPasswordAddress(Links.websiteRoot, SettingsController.language)))
             messageBar.show(qsTr("Couldn't open the link."));

@@ -403,6 +403,10 @@
         <source>Create Account</source>
         <translation>Создать аккаунт</translation>
     </message>
+    <message>
+        <source>Signed out</source>
+        <translation>Вы вышли из аккаунта</translation>
+    </message>
 </context>
 <context>
     <name>SignUpScreen</name>

@@ -403,6 +403,10 @@
         <source>Create Account</source>
         <translation>Hesap Oluştur</translation>
     </message>
+    <message>
+        <source>Signed out</source>
+        <translation>Oturum kapatıldı</translation>
+    </message>
 </context>
 <context>
     <name>SignUpScreen</name>

@@ -270,6 +270,9 @@ TEST_F(AuthControllerTest, RenewedTokensThatCannotBeStoredEndTheSignIn) {
         EXPECT_EQ(auth->lastErrorCode(), QStringLiteral("storage_unavailable"));
         EXPECT_TRUE(auth->errorText(QStringLiteral("en"), auth->lastErrorCodeText())
                         .startsWith(QStringLiteral("The system keyring could not be used")));
+        // Handed to the sign-in screen that follows, once.
+        EXPECT_EQ(auth->takeEndedSessionCode(), QStringLiteral("storage_unavailable"));
+        EXPECT_EQ(auth->takeEndedSessionCode(), QString());
         const auto logout = backend.requestsTo(QStringLiteral("auth/logout"));
         ASSERT_FALSE(logout.isEmpty());
         EXPECT_EQ(logout.last().json()["refresh_token"], backend.lastRefreshToken().toStdString());

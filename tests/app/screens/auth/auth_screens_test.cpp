@@ -639,6 +639,30 @@ TEST_F(AuthScreensTest, WithoutANotificationAreaTheScreensOfferQuit) {
     }
 }
 
+// The keyring refused the renewed sign-in, so the program ended the session: the sign-in screen
+// that follows says why, once.
+TEST_F(AuthScreensTest, ASessionEndedByTheKeyringIsExplainedOnce) {
+    backend.addAccount(QStringLiteral("keyring@tovra.test"), kPassword);
+    ASSERT_EQ(run(auth.login(QStringLiteral("keyring@tovra.test"), kPassword)), app::LoginResult::Success);
+    env.secure.refuse = {QStringLiteral("write:refresh_token")};
+    backend.expireAccessTokens();
+    run(auth.webSessionUrl(QStringLiteral("account")));
+    env.secure.refuse.clear();
+    ASSERT_FALSE(auth.signedIn());
+
+    show("SignInScreen");
+    step(300);
+    ASSERT_TRUE(dialogOpen());
+    EXPECT_EQ(dialogText("errorDialogTitle"), QStringLiteral("Signed out"));
+    EXPECT_TRUE(
+        dialogText("errorDialogMessage").startsWith(QStringLiteral("The system keyring could not be used")))
+        << dialogText("errorDialogMessage").toStdString();
+    closeDialog();
+    show("SignInScreen");
+    step(300);
+    EXPECT_FALSE(dialogOpen());
+}
+
 TEST_F(AuthScreensTest, ForgotPasswordOpensThePageOfTheLanguage) {
     show("SignInScreen");
     for (const char* language : {"tr", "ru", "en", ""}) {
