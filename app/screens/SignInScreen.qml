@@ -32,13 +32,18 @@ Rectangle {
     }
 
     // A session the program had to end (the keyring refused the renewed sign-in) is explained
-    // once, on the sign-in screen that follows.
-    Component.onCompleted: {
+    // once, on the sign-in screen that follows: as soon as the screen stands in its window.
+    function explainEndedSession(): void {
         const ended = AuthController.takeEndedSessionCode();
         if (ended.length > 0)
             errorDialog.showErrorDialog(qsTr("Signed out"),
                                         AuthController.errorText(UiLanguage.code, ended, qsTr("Sign in failed.")),
                                         qsTr("OK"));
+    }
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: screen.explainEndedSession()
     }
 
     function openForgotPassword(): void {

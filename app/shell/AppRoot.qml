@@ -45,7 +45,6 @@ Item {
     // Quit from the keyboard, as the tray's Quit does (the tunnel is stopped first).
     Shortcut {
         sequences: ["Ctrl+Q"]
-        context: Qt.ApplicationShortcut
         onActivated: tray.quit()
     }
 
