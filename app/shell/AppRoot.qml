@@ -69,10 +69,9 @@ Item {
 
     // The screens that offer Quit themselves when the desktop has no notification area.
     Binding {
-        target: page.item
+        target: page.item !== null && "trayAvailable" in page.item ? page.item : null
         property: "trayAvailable"
         value: tray.trayAvailable
-        when: page.item !== null && "trayAvailable" in page.item
     }
     Connections {
         target: page.item

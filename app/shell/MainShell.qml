@@ -89,10 +89,9 @@ Item {
     }
 
     Binding {
-        target: screen.item
+        target: screen.item !== null && "trayAvailable" in screen.item ? screen.item : null
         property: "trayAvailable"
         value: shell.trayAvailable
-        when: screen.item !== null && "trayAvailable" in screen.item
     }
     Connections {
         target: screen.item

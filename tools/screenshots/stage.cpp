@@ -54,7 +54,12 @@ void Stage::look(const QString& theme, const QString& language) {
 
 void Stage::go(const QString& path) {
     auto* router = m_engine.singletonInstance<app::AppRouter*>(qmlTypeId("Tovra", 1, 0, "AppRouter"));
-    router->navigateTo(QStringLiteral("/__elsewhere"));
+    // Signed out, every unknown place leads to the sign-in screen, which would then stay as it
+    // was: the two sign-in screens go by way of each other.
+    const QString elsewhere = path == QLatin1String("/login")      ? QStringLiteral("/register")
+                              : path == QLatin1String("/register") ? QStringLiteral("/login")
+                                                                   : QStringLiteral("/__elsewhere");
+    router->navigateTo(elsewhere);
     wait(50);
     router->navigateTo(path);
     wait(400);
