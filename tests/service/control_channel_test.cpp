@@ -96,16 +96,10 @@ private:
 // A blocking loopback client, as the application's client behaves.
 class Client {
 public:
-    explicit Client(unsigned short port) : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(port);
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        timeval timeout{10, 0};
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-        connected = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+    explicit Client(unsigned short port) : m_fd(tovra::test::connectLoopback(port)) { connected = m_fd >= 0; }
+    ~Client() {
+        if (m_fd >= 0) ::close(m_fd);
     }
-    ~Client() { ::close(m_fd); }
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 

@@ -229,6 +229,21 @@ TEST(TrayMenuTest, EachStateInEachLanguage) {
 
 // ---- The host ----
 
+// Quitting while connected: the tunnel is stopped before anything goes.
+const std::vector<std::string> kQuitWhileConnected = {
+    // Disconnecting shows at once.
+    "tray setIcon :/qt/qml/Tovra/assets/images/tray_icon.ico",
+    "tray setMenu",
+    "engine stop",
+    "engine stopped",
+    // The disconnected state is shown while the icon is still there.
+    "tray setIcon :/qt/qml/Tovra/assets/images/tray_icon.ico",
+    "tray setMenu",
+    "tray remove",
+    "window setPreventClose false",
+    "window destroy",
+};
+
 class TrayHostTest : public testing::Test {
 protected:
     QTemporaryDir dir;
@@ -438,18 +453,7 @@ TEST_F(TrayHostTest, TheWindowsQuitDoesWhatTheTraysQuitDoes) {
     host->quit();
     host->quit();  // a second press while quitting changes nothing
     ASSERT_TRUE(spinUntil([this] { return window.destroyed; }));
-    const std::vector<std::string> expected = {
-        "tray setIcon :/qt/qml/Tovra/assets/images/tray_icon.ico",
-        "tray setMenu",
-        "engine stop",
-        "engine stopped",
-        "tray setIcon :/qt/qml/Tovra/assets/images/tray_icon.ico",
-        "tray setMenu",
-        "tray remove",
-        "window setPreventClose false",
-        "window destroy",
-    };
-    EXPECT_EQ(sequence, expected);
+    EXPECT_EQ(sequence, kQuitWhileConnected);
     host.reset();
 }
 
@@ -490,19 +494,7 @@ TEST_F(TrayHostTest, QuitWhileConnectedStopsTheTunnelBeforeAnythingGoes) {
 
     engine.stopGate.release();
     ASSERT_TRUE(spinUntil([this] { return window.destroyed; }));
-    const std::vector<std::string> expected = {
-        // Disconnecting shows at once.
-        "tray setIcon :/qt/qml/Tovra/assets/images/tray_icon.ico",
-        "tray setMenu",
-        "engine stop",
-        "engine stopped",
-        // The disconnected state is shown while the icon is still there.
-        "tray setIcon :/qt/qml/Tovra/assets/images/tray_icon.ico",
-        "tray setMenu",
-        "tray remove",
-        "window setPreventClose false",
-        "window destroy",
-    };
+    const std::vector<std::string>& expected = kQuitWhileConnected;
     EXPECT_EQ(sequence, expected);
     EXPECT_EQ(std::count(engine.log.begin(), engine.log.end(), "stopped"), 1);
     EXPECT_EQ(std::count(engine.log.begin(), engine.log.end(), "start Frankfurt 1"), 1);
