@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "exchange_as.hpp"
 #include "netns.hpp"
 #include "service_run.hpp"
 
@@ -41,24 +42,10 @@ void raiseDescriptorLimit() {
     ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-int connectTo(unsigned short port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // One PING over a new connection; microseconds, or a negative value when it was not answered.
 double ping(const std::string& token) {
     const auto t0 = Clock::now();
-    const int fd = connectTo(kPort);
+    const int fd = tovra::test::connectLoopback(kPort);
     if (fd < 0) return -1;
     timeval timeout{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
@@ -145,6 +132,15 @@ int answered(const std::vector<int>& fds) {
     return n;
 }
 
+// What the service holds while the hostile connections stay, against its idle figure.
+void printWhileHeld(long rss, long idle, const PingFigures& meanwhile) {
+    print("  service resident memory", static_cast<double>(rss), "KiB");
+    print("  above idle (goal < 65536)", static_cast<double>(rss - idle), "KiB");
+    print("  PING p50 meanwhile", meanwhile.p50, "us");
+    print("  PING p99 meanwhile (goal < 5000)", meanwhile.p99, "us");
+    print("  PINGs not answered", meanwhile.failed, "");
+}
+
 void closeAll(std::vector<int>& fds) {
     for (const int fd : fds) ::close(fd);
     fds.clear();
@@ -195,7 +191,7 @@ int main(int argc, char** argv) {
     // 1. Unfinished request lines: each connection sends 60 KiB without a line feed and stays.
     std::vector<int> held;
     for (int i = 0; i < lines; ++i) {
-        const int fd = connectTo(kPort);
+        const int fd = tovra::test::connectLoopback(kPort);
         if (fd >= 0) held.push_back(fd);
     }
     const int cut = sendToAll(held, std::string(60 * 1024, 'x'), 60s);
@@ -206,18 +202,14 @@ int main(int argc, char** argv) {
     print(std::to_string(held.size()) + " connections sending 60 KiB without a line feed", 0, "");
     print("  of them cut off by the line budget (answered or closed)",
           static_cast<double>(std::max(cut, lineAnswered)), "");
-    print("  service resident memory", static_cast<double>(lineRss), "KiB");
-    print("  above idle (goal < 65536)", static_cast<double>(lineRss - idle), "KiB");
-    print("  PING p50 meanwhile", linePings.p50, "us");
-    print("  PING p99 meanwhile (goal < 5000)", linePings.p99, "us");
-    print("  PINGs not answered", linePings.failed, "");
+    printWhileHeld(lineRss, idle, linePings);
     closeAll(held);
     std::this_thread::sleep_for(500ms);
 
     // 2. Authenticated START lines announcing the largest body, and no body.
     const std::string start = "START 4000000 " + token + "\n";
     for (int i = 0; i < starts; ++i) {
-        const int fd = connectTo(kPort);
+        const int fd = tovra::test::connectLoopback(kPort);
         if (fd < 0) continue;
         if (::send(fd, start.data(), start.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(start.size())) {
             held.push_back(fd);
@@ -230,11 +222,7 @@ int main(int argc, char** argv) {
     const long startRss = statusKiB(pid, "VmRSS");
     print(std::to_string(held.size()) + " connections with START 4000000 and no body", 0, "");
     print("  answered meanwhile (none expected: they wait for the body)", answered(held), "");
-    print("  service resident memory", static_cast<double>(startRss), "KiB");
-    print("  above idle (goal < 65536)", static_cast<double>(startRss - idle), "KiB");
-    print("  PING p50 meanwhile", startPings.p50, "us");
-    print("  PING p99 meanwhile (goal < 5000)", startPings.p99, "us");
-    print("  PINGs not answered", startPings.failed, "");
+    printWhileHeld(startRss, idle, startPings);
     closeAll(held);
 
     print("service peak resident memory over the run", static_cast<double>(statusKiB(pid, "VmHWM")), "KiB");
