@@ -2,8 +2,8 @@
 
 #include "l10n/app_language.hpp"
 #include "settings/settings_controller.hpp"
-#include "shell/app_context.hpp"
-#include "shell/debug_log.hpp"
+#include "base/engine_objects.hpp"
+#include "base/debug_log.hpp"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -42,8 +42,11 @@ UiLanguage::~UiLanguage() {
 }
 
 UiLanguage* UiLanguage::create(QQmlEngine* engine, QJSEngine*) {
-    AppContext* context = AppContext::current();
-    return new UiLanguage(engine, context ? &context->settings() : nullptr);
+    if (auto* given = providedBy<UiLanguage>(engine)) {
+        QJSEngine::setObjectOwnership(given, QJSEngine::CppOwnership);
+        return given;
+    }
+    return new UiLanguage(engine, nullptr);
 }
 
 QStringList UiLanguage::systemUiLanguages() {

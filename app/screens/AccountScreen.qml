@@ -2,7 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Shapes
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The account tab: who is signed in, the plan, the bandwidth, and the website and sign-out
 // actions. Pulling the list down (drag, touchpad) or F5 reloads the subscription.

@@ -2,7 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The home tab, where the user connects and disconnects: the announcement, the error, the state,
 // the main button, the server in use and, while connected, the traffic. Everything is drawn from

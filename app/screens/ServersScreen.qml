@@ -2,7 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The second tab: the subscription's servers under a search field. A tap on a server selects it
 // and returns to the home tab. The list, its filtering and what shows instead of an empty list

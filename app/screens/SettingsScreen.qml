@@ -2,7 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The settings tab: theme and language, the two stored switches, and About. Every control shows
 // what SettingsController holds and hands a change straight to it. On a desktop without a
@@ -159,10 +162,10 @@ Rectangle {
                 iconName: "info"
                 iconColor: Theme.colors.textSecondary
                 title: qsTr("Version")
-                Accessible.description: "1.0.0"
+                Accessible.description: AppInfo.version
                 Text {
                     objectName: "versionText"
-                    text: "1.0.0"
+                    text: AppInfo.version
                     color: Theme.colors.textMuted
                     font.family: Theme.fontFamily
                     font.pixelSize: 14

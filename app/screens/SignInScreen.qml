@@ -2,7 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // Route "/login": e-mail and password, then the second-factor code when the account asks for it,
 // on the same screen; the password-reset link, the way to sign-up and the language menu.

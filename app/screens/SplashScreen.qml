@@ -1,7 +1,10 @@
 // Not ComponentBehavior: Bound: Qt 6.4's Loader makes its item in a context of its own, which a
 // bound component refuses to be created in.
 import QtQuick
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The start-up screen: the brand mark growing in over falling streaks, the loading dots below.
 // The intro runs once, 1300 ms from creation. With reduced motion there are no streaks, no ring

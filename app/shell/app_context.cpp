@@ -5,12 +5,6 @@
 #include "platform/device_info.hpp"
 
 namespace tovra::app {
-namespace {
-
-AppContext* g_current = nullptr;
-
-}  // namespace
-
 AppContext::AppContext(SecureStore& secure, AppOptions options)
     : m_options(std::move(options)),
       m_settingsStore(m_options.settingsPath),
@@ -40,13 +34,6 @@ SettingsController& AppContext::settings() {
     if (!m_settings)
         m_settings = std::make_unique<SettingsController>(m_settingsStore, m_options.systemLocale);
     return *m_settings;
-}
-
-AppContext* AppContext::current() {
-    return g_current;
-}
-void AppContext::setCurrent(AppContext* context) {
-    g_current = context;
 }
 
 }  // namespace tovra::app

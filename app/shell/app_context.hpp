@@ -59,13 +59,9 @@ public:
     ConnectionController& connection();
     SettingsController& settings();
 
-    // The one context the views reach (set by the bootstrap); null before.
     // The host's plug-ins (set by the bootstrap; tests may leave it null).
     PluginRegistry* plugins() const { return m_plugins; }
     void setPlugins(PluginRegistry* plugins) { m_plugins = plugins; }
-
-    static AppContext* current();
-    static void setCurrent(AppContext* context);
 
 private:
     AppOptions m_options;

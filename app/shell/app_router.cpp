@@ -1,16 +1,27 @@
 #include "shell/app_router.hpp"
 
+#include "base/engine_objects.hpp"
+
+#include <QCoreApplication>
+#include <QVariantMap>
+
 #include <array>
 
 namespace tovra::app {
 namespace {
 
-constexpr std::array<const char*, 4> kTabPaths = {"/home", "/servers", "/account", "/settings"};
+struct Tab {
+    const char* path;
+    const char* iconName;  // Material Symbols name
+    const char* label;
+};
 
-QString& startLocation() {
-    static QString path = QStringLiteral("/splash");
-    return path;
-}
+constexpr std::array<Tab, 4> kTabs = {{
+    {"/home", "shield", QT_TRANSLATE_NOOP("MainShell", "Home")},
+    {"/servers", "dns", QT_TRANSLATE_NOOP("MainShell", "Servers")},
+    {"/account", "person", QT_TRANSLATE_NOOP("MainShell", "Account")},
+    {"/settings", "settings", QT_TRANSLATE_NOOP("MainShell", "Settings")},
+}};
 
 bool isAuthPage(const QString& path) {
     return path == QLatin1String("/login") || path == QLatin1String("/register");
@@ -32,22 +43,30 @@ std::optional<QString> redirectFor(const QString& path, bool ready, bool splashE
 }
 
 int tabIndexFor(const QString& path) {
-    for (std::size_t i = 0; i < kTabPaths.size(); ++i)
-        if (path.startsWith(QLatin1String(kTabPaths[i]))) return static_cast<int>(i);
+    for (std::size_t i = 0; i < kTabs.size(); ++i)
+        if (path.startsWith(QLatin1String(kTabs[i].path))) return static_cast<int>(i);
     return 0;
 }
 
 QString tabPath(int index) {
-    if (index < 0 || index >= static_cast<int>(kTabPaths.size())) return QStringLiteral("/home");
-    return QLatin1String(kTabPaths[static_cast<std::size_t>(index)]);
+    if (index < 0 || index >= static_cast<int>(kTabs.size())) return QStringLiteral("/home");
+    return QLatin1String(kTabs[static_cast<std::size_t>(index)].path);
 }
 
-void AppRouter::setStartLocation(const QString& path) {
-    startLocation() = (path.isEmpty() || path == QLatin1String("/")) ? QStringLiteral("/splash") : path;
-}
-
-AppRouter::AppRouter(QObject* parent) : QObject(parent), m_location(startLocation()) {
+AppRouter::AppRouter(const QString& startLocation, QObject* parent)
+    : QObject(parent),
+      m_location((startLocation.isEmpty() || startLocation == QLatin1String("/")) ? QStringLiteral("/splash")
+                                                                                  : startLocation) {
     m_rule = [this](const QString& path) { return redirectFor(path, m_ready, m_splashElapsed, m_signedIn); };
+}
+
+QVariantList AppRouter::tabs() {
+    QVariantList list;
+    for (const Tab& tab : kTabs)
+        list.append(QVariantMap{{QStringLiteral("path"), QLatin1String(tab.path)},
+                                {QStringLiteral("iconName"), QLatin1String(tab.iconName)},
+                                {QStringLiteral("label"), QLatin1String(tab.label)}});
+    return list;
 }
 
 AppRouter::RouteKind AppRouter::routeKind() const {
@@ -55,8 +74,8 @@ AppRouter::RouteKind AppRouter::routeKind() const {
     if (m_location == QLatin1String("/splash")) return RouteKind::Splash;
     if (m_location == QLatin1String("/login")) return RouteKind::SignIn;
     if (m_location == QLatin1String("/register")) return RouteKind::SignUp;
-    for (const char* tab : kTabPaths)
-        if (m_location == QLatin1String(tab)) return RouteKind::Tab;
+    for (const Tab& tab : kTabs)
+        if (m_location == QLatin1String(tab.path)) return RouteKind::Tab;
     return RouteKind::NotFound;
 }
 
@@ -99,6 +118,14 @@ void AppRouter::setRefreshTick(int tick) {
     m_refreshTick = tick;
     emit inputsChanged();
     reevaluate();
+}
+
+AppRouter* AppRouter::create(QQmlEngine* engine, QJSEngine*) {
+    if (auto* given = providedBy<AppRouter>(engine)) {
+        QJSEngine::setObjectOwnership(given, QJSEngine::CppOwnership);
+        return given;
+    }
+    return new AppRouter();
 }
 
 }  // namespace tovra::app

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -33,6 +34,9 @@ class AppRouter : public QObject {
     Q_PROPERTY(bool splashElapsed READ splashElapsed WRITE setSplashElapsed NOTIFY inputsChanged)
     Q_PROPERTY(bool signedIn READ signedIn WRITE setSignedIn NOTIFY inputsChanged)
     Q_PROPERTY(int refreshTick READ refreshTick WRITE setRefreshTick NOTIFY inputsChanged)
+    // The tabs in their order, for the tab bar to repeat over: each {path, iconName, label}, the
+    // label in English for qsTranslate("MainShell", label).
+    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
 
 public:
     enum class RouteKind { Splash, SignIn, SignUp, Tab, NotFound };
@@ -41,7 +45,12 @@ public:
     using Rule = std::function<std::optional<QString>(const QString& path)>;
     static constexpr int kMaxRedirects = 5;
 
-    explicit AppRouter(QObject* parent = nullptr);
+    // startLocation: the first location, the start route the program was asked for; "/splash"
+    // when none (or "/").
+    explicit AppRouter(const QString& startLocation = QString(), QObject* parent = nullptr);
+
+    // The router of a QML engine: the one the application gave it, else one of its own.
+    static AppRouter* create(QQmlEngine* engine, QJSEngine* js);
 
     QString location() const { return m_location; }
     QString navigationError() const { return m_error; }  // empty unless the redirects ran away
@@ -52,6 +61,7 @@ public:
     bool splashElapsed() const { return m_splashElapsed; }
     bool signedIn() const { return m_signedIn; }
     int refreshTick() const { return m_refreshTick; }
+    static QVariantList tabs();
     void setReady(bool on);
     void setSplashElapsed(bool on);
     void setSignedIn(bool on);
@@ -62,10 +72,6 @@ public:
     Q_INVOKABLE void selectTab(int index) { navigateTo(tabPath(index)); }
     // Applies the rule to the current location again.
     Q_INVOKABLE void reevaluate() { navigateTo(m_location); }
-
-    // The first location of every router made afterwards: the start route the program was asked
-    // for, "/splash" when none (or "/").
-    static void setStartLocation(const QString& path);
 
     // Tests put a rule of their own in place of the product's.
     void setRule(Rule rule) { m_rule = std::move(rule); }

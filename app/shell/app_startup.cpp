@@ -1,40 +1,20 @@
 #include "shell/app_startup.hpp"
 
-#include "shell/app_context.hpp"
-#include "shell/guarded.hpp"
-
 #include <QQuickWindow>
 
 namespace tovra::app {
-namespace {
 
-std::chrono::milliseconds g_splash{1500};
-
-}  // namespace
-
-void AppStartup::setSplashDuration(std::chrono::milliseconds duration) {
-    g_splash = duration;
-}
-std::chrono::milliseconds AppStartup::splashDuration() {
-    return g_splash;
-}
-
-AppStartup::AppStartup(QQuickItem* parent) : QQuickItem(parent) {
+AppStartup::AppStartup(std::function<void()> firstFrameWork, std::chrono::milliseconds splash, QObject* parent)
+    : QObject(parent), m_firstFrameWork(std::move(firstFrameWork)) {
     m_splash.setSingleShot(true);
-    m_splash.setInterval(g_splash);
+    m_splash.setInterval(splash);
     connect(&m_splash, &QTimer::timeout, this, [this] {
         m_splashElapsed = true;
         emit splashElapsedChanged();
         ++m_refreshTick;
         emit refreshTickChanged();
     });
-    connect(this, &QQuickItem::windowChanged, this, &AppStartup::watchWindow);
-}
-
-void AppStartup::componentComplete() {
-    QQuickItem::componentComplete();
     m_splash.start();
-    watchWindow(window());
 }
 
 void AppStartup::watchWindow(QQuickWindow* w) {
@@ -48,10 +28,7 @@ void AppStartup::onFirstFrame() {
     m_firstFrame = true;
     disconnect(m_frame);
     emit firstFrameDrawnChanged();
-    if (auto* context = AppContext::current()) {
-        runGuarded(context->settings().load());
-        runGuarded(context->auth().restore());
-    }
+    if (m_firstFrameWork) m_firstFrameWork();
 }
 
 }  // namespace tovra::app

@@ -4,10 +4,10 @@
 #include "platform/secure_store.hpp"
 #include "platform/storage_exception.hpp"
 #include "platform/window_manager.hpp"
-#include "shell/app_router.hpp"
-#include "shell/debug_log.hpp"
-#include "shell/guarded.hpp"
+#include "base/debug_log.hpp"
+#include "base/guarded.hpp"
 #include "shell/leftover_tunnel.hpp"
+#include "shell/uncaught_handler.hpp"
 
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
@@ -56,7 +56,8 @@ Bootstrap::Bootstrap(HostContext host, BootstrapOptions options)
     : m_host(std::move(host)), m_options(std::move(options)) {}
 
 Bootstrap::~Bootstrap() {
-    if (AppContext::current() == m_context.get()) AppContext::setCurrent(nullptr);
+    // The views go first: they hold on to the controllers of the context.
+    m_views.reset();
 }
 
 int Bootstrap::run() {
@@ -74,7 +75,10 @@ int Bootstrap::run() {
     m_context = std::make_unique<AppContext>(*secure, m_options.app);
     m_context->setPlugins(m_host.plugins);
     openStorage();
-    AppContext::setCurrent(m_context.get());
+    if (m_host.engine) {
+        m_views = std::make_unique<ViewContext>(*m_context, *m_host.engine, m_options.views);
+        m_views->startup().watchWindow(m_host.window);
+    }
     DebugLog::write(QStringLiteral("[bootstrap] objects created"));
 
     if (!startRootView()) return 1;
@@ -89,7 +93,7 @@ void Bootstrap::applyArguments() {
     for (const QByteArray& arg : m_host.arguments) {
         if (!arg.startsWith(kRoute)) continue;
         const QString route = QString::fromUtf8(arg.mid(kRoute.size()));
-        AppRouter::setStartLocation(route);
+        m_options.views.startLocation = route;
         DebugLog::write(QStringLiteral("[bootstrap] start route: ") + route);
     }
 }

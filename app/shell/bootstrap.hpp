@@ -2,6 +2,7 @@
 
 #include "shell/app_context.hpp"
 #include "shell/host_context.hpp"
+#include "shell/view_context.hpp"
 
 #include <QSize>
 #include <QUrl>
@@ -24,7 +25,8 @@ void applyWindowOptions(WindowManager& window);
 
 struct BootstrapOptions {
     AppOptions app;
-    QUrl rootView = QUrl(QStringLiteral("qrc:/qt/qml/Tovra/shell/AppRoot.qml"));
+    ViewOptions views;  // the start route comes from the arguments (--route=PATH)
+    QUrl rootView = QUrl(QStringLiteral("qrc:/qt/qml/Tovra/screens/AppRoot.qml"));
     QUrl fatalView = QUrl(QStringLiteral("qrc:/qt/qml/Tovra/shell/FatalErrorView.qml"));
     bool checkLeftoverTunnel = true;  // ask the service once whether a tunnel is still up
 };
@@ -40,6 +42,7 @@ public:
     int run();
 
     AppContext* context() { return m_context.get(); }
+    ViewContext* views() { return m_views.get(); }
     QQuickItem* rootItem() { return m_root; }
 
 private:
@@ -54,6 +57,7 @@ private:
     BootstrapOptions m_options;
     std::unique_ptr<SecureStore> m_fallbackSecure;
     std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<ViewContext> m_views;
     QQuickItem* m_root = nullptr;
 };
 

@@ -1,19 +1,24 @@
 #pragma once
 
-// The three controllers as QML singletons. Each is made the first time a view asks for it and
-// belongs to the application context, never to the QML engine.
+// The three controllers as QML singletons: the ones the engine's view context gave it. They
+// belong to the application context, never to the QML engine.
 
-#include "shell/app_context.hpp"
+#include "account/auth_controller.hpp"
+#include "base/engine_objects.hpp"
+#include "settings/settings_controller.hpp"
+#include "tunnel/connection_controller.hpp"
 
 #include <QJSEngine>
 #include <QQmlEngine>
 
 namespace tovra::app {
 
+// The engine's object of type T, kept by its owner; null (a view error) when the engine was given none.
 template <typename T>
-T* sharedWithQml(T& object) {
-    QJSEngine::setObjectOwnership(&object, QJSEngine::CppOwnership);
-    return &object;
+T* sharedWithQml(QQmlEngine* engine) {
+    T* object = providedBy<T>(engine);
+    if (object) QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    return object;
 }
 
 struct AuthControllerForeign {
@@ -22,8 +27,8 @@ struct AuthControllerForeign {
     QML_NAMED_ELEMENT(AuthController)
     QML_SINGLETON
 public:
-    static AuthController* create(QQmlEngine*, QJSEngine*) {
-        return sharedWithQml(AppContext::current()->auth());
+    static AuthController* create(QQmlEngine* engine, QJSEngine*) {
+        return sharedWithQml<AuthController>(engine);
     }
 };
 
@@ -33,8 +38,8 @@ struct ConnectionControllerForeign {
     QML_NAMED_ELEMENT(ConnectionController)
     QML_SINGLETON
 public:
-    static ConnectionController* create(QQmlEngine*, QJSEngine*) {
-        return sharedWithQml(AppContext::current()->connection());
+    static ConnectionController* create(QQmlEngine* engine, QJSEngine*) {
+        return sharedWithQml<ConnectionController>(engine);
     }
 };
 
@@ -44,8 +49,8 @@ struct SettingsControllerForeign {
     QML_NAMED_ELEMENT(SettingsController)
     QML_SINGLETON
 public:
-    static SettingsController* create(QQmlEngine*, QJSEngine*) {
-        return sharedWithQml(AppContext::current()->settings());
+    static SettingsController* create(QQmlEngine* engine, QJSEngine*) {
+        return sharedWithQml<SettingsController>(engine);
     }
 };
 

@@ -1,6 +1,6 @@
 #include "shell/leftover_tunnel.hpp"
 
-#include "shell/debug_log.hpp"
+#include "base/debug_log.hpp"
 #include "tunnel/connection_controller.hpp"
 #include "tunnel/service_client.hpp"
 

@@ -5,9 +5,9 @@
 #include "platform/plugin_registry.hpp"
 #include "platform/window_manager.hpp"
 #include "settings/settings_controller.hpp"
-#include "shell/app_context.hpp"
-#include "shell/debug_log.hpp"
-#include "shell/guarded.hpp"
+#include "base/engine_objects.hpp"
+#include "base/debug_log.hpp"
+#include "base/guarded.hpp"
 
 #include <QGuiApplication>
 #include <QMetaEnum>
@@ -94,16 +94,13 @@ TrayHost::~TrayHost() {
     if (m_window) guardedStep("unregistering from the window", [this] { m_window->setCloseListener({}); });
 }
 
-void TrayHost::componentComplete() {
-    AppContext* context = AppContext::current();
-    if (context == nullptr) {
-        DebugLog::write(QStringLiteral("[tray] no application context; no tray"));
-        return;
+TrayHost* TrayHost::create(QQmlEngine* engine, QJSEngine*) {
+    if (auto* given = providedBy<TrayHost>(engine)) {
+        QJSEngine::setObjectOwnership(given, QJSEngine::CppOwnership);
+        return given;
     }
-    PluginRegistry* plugins = context->plugins();
-    attach(context->connection(), context->settings(),
-           plugins ? plugins->get<TrayIcon>(PluginRegistry::kTray) : nullptr,
-           plugins ? plugins->get<WindowManager>(PluginRegistry::kWindow) : nullptr);
+    DebugLog::write(QStringLiteral("[tray] no tray made for this view; none shown"));
+    return new TrayHost();
 }
 
 void TrayHost::attach(ConnectionController& connection, SettingsController& settings, TrayIcon* tray,

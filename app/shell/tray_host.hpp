@@ -6,7 +6,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
-#include <QQmlParserStatus>
 #include <QString>
 
 #include <vector>
@@ -38,12 +37,12 @@ QString traySignature(ConnectionController::VpnState state, const QString& serve
 // that the program can always be found again, and the window offers `quit` itself
 // (`trayAvailable` false). Availability is asked again at every close and whenever the program
 // becomes the active one, since a panel may come or go while the program runs.
-// Placed once in the root view; takes the controllers and the host's tray and window plug-ins
-// from the application context when the view is complete.
-class TrayHost : public QObject, public QQmlParserStatus {
+// Made once by the application, which attaches the controllers and the host's tray and window
+// plug-ins; the views reach it as a singleton.
+class TrayHost : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_INTERFACES(QQmlParserStatus)
+    QML_SINGLETON
     Q_PROPERTY(bool trayAvailable READ trayAvailable NOTIFY trayAvailableChanged)
 
 public:
@@ -55,8 +54,8 @@ public:
     void attach(ConnectionController& connection, SettingsController& settings, TrayIcon* tray,
                 WindowManager* window);
 
-    void classBegin() override {}
-    void componentComplete() override;
+    // The tray host of a QML engine: the one the application gave it, else an unattached one.
+    static TrayHost* create(QQmlEngine* engine, QJSEngine* js);
 
     // Whether closing the window can hide it in the notification area (as last asked).
     bool trayAvailable() const { return m_trayAvailable; }

@@ -1,6 +1,6 @@
 #include "theme/inter_font.hpp"
 
-#include "shell/debug_log.hpp"
+#include "base/debug_log.hpp"
 #include "theme/type_scale.hpp"
 
 #include <QDir>

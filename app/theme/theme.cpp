@@ -1,10 +1,11 @@
 #include "theme/theme.hpp"
 
-#include "platform/plugin_registry.hpp"
+#include "base/engine_objects.hpp"
 #include "platform/screen_info.hpp"
 #include "settings/settings_controller.hpp"
-#include "shell/app_context.hpp"
 #include "theme/inter_font.hpp"
+
+#include <QQmlEngine>
 
 namespace tovra::app {
 
@@ -35,12 +36,12 @@ Theme::Theme(SettingsController* settings, std::unique_ptr<DesktopSettings> desk
 
 Theme::~Theme() = default;
 
-Theme* Theme::create(QQmlEngine*, QJSEngine*) {
-    AppContext* context = AppContext::current();
-    SettingsController* settings = context ? &context->settings() : nullptr;
-    PluginRegistry* plugins = context ? context->plugins() : nullptr;
-    ScreenInfo* screen = plugins ? plugins->get<ScreenInfo>(PluginRegistry::kScreenInfo) : nullptr;
-    return new Theme(settings, makeDesktopSettings(), screen);
+Theme* Theme::create(QQmlEngine* engine, QJSEngine*) {
+    if (auto* given = providedBy<Theme>(engine)) {
+        QJSEngine::setObjectOwnership(given, QJSEngine::CppOwnership);
+        return given;
+    }
+    return new Theme(nullptr, makeDesktopSettings());
 }
 
 void Theme::updateMode() {

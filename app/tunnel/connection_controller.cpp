@@ -131,7 +131,7 @@ void ConnectionController::onEngineEvent(EngineEvent event) {
             setState(VpnState::Connecting);
             break;
         case EngineState::Connected:
-            if (!m_connectedSince.isValid()) setConnectedSince(QDateTime::currentDateTimeUtc());
+            if (!m_connectedSince.isValid()) setConnectedSince(now());
             setTraffic(event.sentBytes, event.receivedBytes);
             setState(VpnState::Connected);
             break;

@@ -26,6 +26,7 @@ class ApiClient;
 struct ConnectionTimings {
     std::chrono::milliseconds watchdog{60000};        // a connect still connecting after this fails
     std::chrono::milliseconds disconnectWait{25000};  // longest wait for the engine's disconnect
+    std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc;  // the time in UTC
 };
 
 // Fetches the backend's announcement object for a language; none when the reply holds none.
@@ -59,6 +60,8 @@ public:
     ~ConnectionController() override;
 
     VpnState state() const { return m_state; }
+    // The controller's clock (the current UTC time unless its timings say otherwise).
+    QDateTime now() const { return m_timings.clock ? m_timings.clock() : QDateTime::currentDateTimeUtc(); }
     QString errorCode() const { return m_errorCode; }  // empty: none
     qint64 sentBytes() const { return m_sentBytes; }
     qint64 receivedBytes() const { return m_receivedBytes; }

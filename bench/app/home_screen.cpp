@@ -33,7 +33,7 @@
 #include "quick_app.hpp"
 #include "service_run.hpp"
 #include "shell/bootstrap.hpp"
-#include "shell/debug_log.hpp"
+#include "base/debug_log.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "platform/plugin_registry.hpp"
 #include "shell/bootstrap.hpp"
-#include "shell/debug_log.hpp"
+#include "base/debug_log.hpp"
 
 #include <net/if.h>
 

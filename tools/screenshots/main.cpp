@@ -9,8 +9,8 @@
 #include "qt_test_app.hpp"
 #include "quick_app.hpp"
 
-#include "shell/debug_log.hpp"
-#include "shell/guarded.hpp"
+#include "base/debug_log.hpp"
+#include "base/guarded.hpp"
 
 #include <QDir>
 #include <QFile>

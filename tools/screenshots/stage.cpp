@@ -53,7 +53,7 @@ void Stage::look(const QString& theme, const QString& language) {
 }
 
 void Stage::go(const QString& path) {
-    auto* router = m_engine.singletonInstance<app::AppRouter*>(qmlTypeId("Tovra", 1, 0, "AppRouter"));
+    auto* router = m_engine.singletonInstance<app::AppRouter*>(qmlTypeId("Tovra.shell", 1, 0, "AppRouter"));
     // Signed out, every unknown place leads to the sign-in screen, which would then stay as it
     // was: the two sign-in screens go by way of each other.
     const QString elsewhere = path == QLatin1String("/login")      ? QStringLiteral("/register")

@@ -1,7 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // A button 54 high across the width: icon (19) and label side by side. Filled in the accent, or
 // outlined; `danger` makes the outlined one red (text, icon and a border at 0.55).

@@ -3,7 +3,10 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // Asks before signing out: a standard alert dialog with its title, its text, and the actions at
 // its foot, a "Cancel" text button and a red filled "Log Out". "Log Out" emits `confirmed`;

@@ -1,7 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // Who is signed in: the avatar box (the picture cropped to cover it, else the initials, "?" with
 // no user) beside the name and the e-mail.

@@ -3,34 +3,34 @@
 #include "screens/account/account_rules.hpp"
 #include "screens/shared/formatters.hpp"
 #include "screens/shared/web_address.hpp"
-#include "shell/app_context.hpp"
-#include "shell/guarded.hpp"
+#include "screens/shared/view_objects.hpp"
+#include "base/guarded.hpp"
 
 #include <QPointer>
 
 namespace tovra::app {
-namespace {
-
-AuthController* contextAuth() {
-    auto* context = AppContext::current();
-    return context ? &context->auth() : nullptr;
-}
-ConnectionController* contextConnection() {
-    auto* context = AppContext::current();
-    return context ? &context->connection() : nullptr;
-}
-
-}  // namespace
-
 AccountSummary::AccountSummary(QObject* parent) : AccountSummary(nullptr, nullptr, parent) {}
 
 AccountSummary::AccountSummary(AuthController* auth, ConnectionController* connection, QObject* parent)
-    : QObject(parent),
-      m_auth(auth ? auth : contextAuth()),
-      m_connection(connection ? connection : contextConnection()) {
-    if (m_auth) connect(m_auth, &AuthController::userChanged, this, &AccountSummary::changed);
-    if (m_connection)
+    : QObject(parent) {
+    watch(auth, connection);
+}
+
+void AccountSummary::classBegin() {
+    auto* views = viewContextOf(this);
+    if (!views) return;
+    watch(m_auth ? nullptr : &views->app().auth(), m_connection ? nullptr : &views->app().connection());
+}
+
+void AccountSummary::watch(AuthController* auth, ConnectionController* connection) {
+    if (auth) {
+        m_auth = auth;
+        connect(m_auth, &AuthController::userChanged, this, &AccountSummary::changed);
+    }
+    if (connection) {
+        m_connection = connection;
         connect(m_connection, &ConnectionController::subscriptionInfoChanged, this, &AccountSummary::changed);
+    }
 }
 
 bool AccountSummary::hasUser() const {

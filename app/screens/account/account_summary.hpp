@@ -2,6 +2,7 @@
 
 #include <QtQml/qqmlregistration.h>
 #include <QObject>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QUrl>
 
@@ -13,8 +14,9 @@ class ConnectionController;
 // What the account screen shows, read from the signed-in user and the last subscription load;
 // `changed` follows either controller's notification. Empty texts mean "show the screen's own
 // word" ("User", "Free Plan", "—"). Also runs the pull-to-refresh reload.
-class AccountSummary : public QObject {
+class AccountSummary : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(bool hasUser READ hasUser NOTIFY changed)
     Q_PROPERTY(QString name READ name NOTIFY changed)
@@ -35,6 +37,10 @@ public:
     // Null controllers: the application context's.
     explicit AccountSummary(QObject* parent = nullptr);
     AccountSummary(AuthController* auth, ConnectionController* connection, QObject* parent = nullptr);
+
+    // Made by the views: takes the controllers of the engine that made it, unless given.
+    void classBegin() override;
+    void componentComplete() override {}
 
     bool hasUser() const;
     QString name() const;
@@ -63,8 +69,10 @@ signals:
     void refreshingChanged();
 
 private:
-    AuthController* m_auth;
-    ConnectionController* m_connection;
+    void watch(AuthController* auth, ConnectionController* connection);
+
+    AuthController* m_auth = nullptr;
+    ConnectionController* m_connection = nullptr;
     bool m_refreshing = false;
 };
 

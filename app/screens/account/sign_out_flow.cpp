@@ -1,7 +1,7 @@
 #include "screens/account/sign_out_flow.hpp"
 
-#include "shell/app_context.hpp"
-#include "shell/guarded.hpp"
+#include "screens/shared/view_objects.hpp"
+#include "base/guarded.hpp"
 
 #include <QPointer>
 
@@ -16,14 +16,13 @@ QCoro::Task<void> signOutAndStop(ConnectionController& connection, AuthControlle
 SignOutFlow::SignOutFlow(QObject* parent) : SignOutFlow(nullptr, nullptr, parent) {}
 
 SignOutFlow::SignOutFlow(ConnectionController* connection, AuthController* auth, QObject* parent)
-    : QObject(parent), m_connection(connection), m_auth(auth) {
-    if (auto* context = AppContext::current()) {
-        if (!m_connection) m_connection = &context->connection();
-        if (!m_auth) m_auth = &context->auth();
-    }
-}
+    : QObject(parent), m_connection(connection), m_auth(auth) {}
 
 void SignOutFlow::start() {
+    if (auto* views = viewContextOf(this)) {
+        if (!m_connection) m_connection = &views->app().connection();
+        if (!m_auth) m_auth = &views->app().auth();
+    }
     if (m_running || !m_connection || !m_auth) return;
     m_running = true;
     emit runningChanged();

@@ -2,8 +2,8 @@
 
 #include "screens/shared/links.hpp"
 #include "screens/shared/web_address.hpp"
-#include "shell/app_context.hpp"
-#include "shell/guarded.hpp"
+#include "screens/shared/view_objects.hpp"
+#include "base/guarded.hpp"
 
 #include <QPointer>
 
@@ -16,11 +16,10 @@ QString webSessionTarget(const std::optional<QString>& sessionUrl, const QString
 
 WebSession::WebSession(QObject* parent) : WebSession(nullptr, parent) {}
 
-WebSession::WebSession(AuthController* auth, QObject* parent) : QObject(parent), m_auth(auth) {
-    if (!m_auth && AppContext::current()) m_auth = &AppContext::current()->auth();
-}
+WebSession::WebSession(AuthController* auth, QObject* parent) : QObject(parent), m_auth(auth) {}
 
 void WebSession::open(const QString& target, const QString& failureMessage) {
+    if (auto* views = viewContextOf(this); !m_auth && views) m_auth = &views->app().auth();
     if (!m_auth) {
         emit failed(failureMessage);
         return;

@@ -2,7 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // One filled input of the sign-in and sign-up forms: its label, a leading icon, the message of
 // its validator under it. With `secret`, the text shows as dots while `obscured` holds and a

@@ -1,7 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The sign-in screen's language picker: a bordered button with the globe, "TR", "RU" or "EN" and
 // an arrow; its menu lists Türkçe, Русский and English and marks the current one. Choosing a row

@@ -2,7 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The forms' full-width button, 54 high: its text, or a small white spinner while `busy`.
 Button {

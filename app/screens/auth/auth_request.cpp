@@ -3,8 +3,8 @@
 #include "account/auth_controller.hpp"
 #include "screens/auth/auth_rules.hpp"
 #include "settings/settings_controller.hpp"
-#include "shell/app_context.hpp"
-#include "shell/guarded.hpp"
+#include "screens/shared/view_objects.hpp"
+#include "base/guarded.hpp"
 #include "tunnel/connection_controller.hpp"
 
 #include <QPointer>
@@ -48,12 +48,16 @@ QCoro::Task<void> signUpSteps(QPointer<AuthRequest> view, AuthController& auth, 
 
 }  // namespace
 
-AuthRequest::AuthRequest(QObject* parent) : QObject(parent) {
-    if (auto* context = AppContext::current()) {
-        m_auth = &context->auth();
-        m_connection = &context->connection();
-        m_settings = &context->settings();
+AuthRequest::AuthRequest(QObject* parent) : QObject(parent) {}
+
+bool AuthRequest::resolve() {
+    if (m_auth) return true;
+    if (auto* views = viewContextOf(this)) {
+        m_auth = &views->app().auth();
+        m_connection = &views->app().connection();
+        m_settings = &views->app().settings();
     }
+    return m_auth != nullptr;
 }
 
 AuthRequest::AuthRequest(AuthController& auth, ConnectionController& connection, SettingsController& settings,
@@ -62,7 +66,7 @@ AuthRequest::AuthRequest(AuthController& auth, ConnectionController& connection,
 
 void AuthRequest::signIn(const QString& email, const QString& password, bool awaitingCode,
                          const QString& code) {
-    if (!m_auth || m_auth->busy()) return;
+    if (!resolve() || m_auth->busy()) return;
     std::optional<QString> totp;
     if (awaitingCode) totp = code.trimmed();
     runGuarded(signInSteps(QPointer<AuthRequest>(this), *m_auth, *m_connection, email.trimmed(), password,
@@ -71,14 +75,14 @@ void AuthRequest::signIn(const QString& email, const QString& password, bool awa
 
 void AuthRequest::signUp(const QString& fullName, const QString& email, const QString& password,
                          bool referralShown, const QString& referral) {
-    if (!m_auth || m_auth->busy()) return;
+    if (!resolve() || m_auth->busy()) return;
     runGuarded(signUpSteps(QPointer<AuthRequest>(this), *m_auth, email.trimmed(), password,
                            fullName.trimmed(), accountLanguage(m_settings->language()),
                            referralToSend(referralShown, referral)));
 }
 
 void AuthRequest::chooseLanguage(const QString& code) {
-    if (m_settings) runGuarded(m_settings->setLanguage(code));
+    if (resolve()) runGuarded(m_settings->setLanguage(code));
 }
 
 }  // namespace tovra::app

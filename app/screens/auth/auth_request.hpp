@@ -40,6 +40,9 @@ signals:
     void signUpFailed();
 
 private:
+    // Takes the controllers of the engine that made this object, unless given; false when none.
+    bool resolve();
+
     AuthController* m_auth = nullptr;
     ConnectionController* m_connection = nullptr;
     SettingsController* m_settings = nullptr;

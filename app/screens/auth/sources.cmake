@@ -1,14 +1,14 @@
 # The sign-in and sign-up screens' parts, their rules and the bridge to the controllers; the
 # error dialog, which other screens share.
-target_sources(tovra_app PRIVATE
-  screens/auth/auth_rules.cpp screens/auth/auth_rules.hpp
-  screens/auth/auth_rules_singleton.cpp screens/auth/auth_rules_singleton.hpp
-  screens/auth/auth_request.cpp screens/auth/auth_request.hpp)
-qt_target_qml_sources(tovra_app QML_FILES
-  screens/auth/AuthMessages.qml
-  screens/auth/AuthField.qml
-  screens/auth/LinkButton.qml
-  screens/auth/SubmitButton.qml
-  screens/auth/LanguageMenu.qml
-  screens/auth/LanguageRow.qml
-  screens/shared/ErrorDialog.qml)
+target_sources(tovra_app_screens PRIVATE
+  auth/auth_rules.cpp auth/auth_rules.hpp
+  auth/auth_rules_singleton.cpp auth/auth_rules_singleton.hpp
+  auth/auth_request.cpp auth/auth_request.hpp)
+qt_target_qml_sources(tovra_app_screens QML_FILES
+  auth/AuthMessages.qml
+  auth/AuthField.qml
+  auth/LinkButton.qml
+  auth/SubmitButton.qml
+  auth/LanguageMenu.qml
+  auth/LanguageRow.qml
+  shared/ErrorDialog.qml)

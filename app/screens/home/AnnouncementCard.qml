@@ -1,7 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The backend's announcement: its picture at 16:7 across the card, then a strip in the severity's
 // colour beside the title and body. With a web link the whole card opens it in the browser; the

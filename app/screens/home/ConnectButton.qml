@@ -2,7 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The main button: a 190 × 190 area that toggles the connection, drawn as two diamonds in the
 // state's ring colour around the state's icon (the crest while connected), with a soft glow that

@@ -3,8 +3,8 @@
 #include "backend/announcement.hpp"
 #include "catalogue/country_codes.hpp"
 #include "catalogue/server_catalogue.hpp"
-#include "shell/app_context.hpp"
-#include "shell/guarded.hpp"
+#include "screens/shared/view_objects.hpp"
+#include "base/guarded.hpp"
 
 #include <QQuickWindow>
 
@@ -12,15 +12,6 @@
 
 namespace tovra::app {
 namespace {
-
-HomeModel::Clock& clock() {
-    static HomeModel::Clock current;
-    return current;
-}
-
-QDateTime now() {
-    return clock() ? clock()() : QDateTime::currentDateTimeUtc();
-}
 
 QString fromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -34,10 +25,6 @@ QString orEmpty(const std::optional<QString>& text) {
 
 HomeModel::HomeModel(QQuickItem* parent) : QQuickItem(parent) {
     connect(this, &QQuickItem::windowChanged, this, &HomeModel::watchWindow);
-}
-
-void HomeModel::setClock(Clock next) {
-    clock() = std::move(next);
 }
 
 void HomeModel::setConnection(ConnectionController* connection) {
@@ -126,7 +113,7 @@ bool HomeModel::hasConnectedSince() const {
 double HomeModel::elapsedSeconds() const {
     if (!hasConnectedSince()) return 0.0;
     // A start in the future (the clock moved back) reads as zero.
-    return static_cast<double>(std::max<qint64>(0, m_connection->connectedSince().msecsTo(now()) / 1000));
+    return static_cast<double>(std::max<qint64>(0, m_connection->connectedSince().msecsTo(m_connection->now()) / 1000));
 }
 
 bool HomeModel::announcementShown() const {
@@ -167,7 +154,7 @@ void HomeModel::toggle() {
 void HomeModel::componentComplete() {
     QQuickItem::componentComplete();
     if (!m_connection) {
-        if (auto* context = AppContext::current()) setConnection(&context->connection());
+        if (auto* views = viewContextOf(this)) setConnection(&views->app().connection());
     }
     watchWindow(window());
 }
@@ -183,8 +170,8 @@ void HomeModel::onFirstFrame() {
     m_loadsStarted = true;
     disconnect(m_frame);
     if (!m_connection) return;
-    auto* context = AppContext::current();
-    const QString locale = announcementLocale(context ? context->settings().language() : QString());
+    auto* views = viewContextOf(this);
+    const QString locale = announcementLocale(views ? views->app().settings().language() : QString());
     // Neither is awaited: the controller notifies when each is done.
     runGuarded(m_connection->loadServers());
     runGuarded(m_connection->loadAnnouncement(locale));

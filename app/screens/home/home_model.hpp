@@ -56,12 +56,7 @@ class HomeModel : public QQuickItem {
     Q_PROPERTY(QColor announcementAccent READ announcementAccent NOTIFY announcementChanged)
 
 public:
-    using Clock = std::function<QDateTime()>;
-
     explicit HomeModel(QQuickItem* parent = nullptr);
-
-    // The clock of every model (the current UTC time unless a test sets another); null restores it.
-    static void setClock(Clock clock);
 
     ConnectionController* connection() const { return m_connection; }
     void setConnection(ConnectionController* connection);

@@ -2,7 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // One server of the list: its flag (a globe when there is none), its name, and for the selected
 // server a bold violet name and a check mark. A click, Enter or Space picks it. With `divider`

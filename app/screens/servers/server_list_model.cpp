@@ -5,15 +5,15 @@
 #include "catalogue/country_codes.hpp"
 #include "catalogue/server_catalogue.hpp"
 #include "catalogue/unicode_text.hpp"
-#include "shell/app_context.hpp"
-#include "shell/guarded.hpp"
+#include "screens/shared/view_objects.hpp"
+#include "base/guarded.hpp"
 
 namespace tovra::app {
 
 ServerListModel::ServerListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void ServerListModel::componentComplete() {
-    if (!m_controller && AppContext::current()) setController(&AppContext::current()->connection());
+    if (auto* views = viewContextOf(this); !m_controller && views) setController(&views->app().connection());
 }
 
 void ServerListModel::setController(ConnectionController* controller) {

@@ -1,6 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The title of a section in capitals (plain Unicode upper-casing, no language's rules).
 Text {

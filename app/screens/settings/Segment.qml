@@ -1,7 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // One of a row of joined segments (place them in a Row with spacing -1 so the borders meet):
 // square corners, a 1-wide border; violet on violet at 0.16 when selected; hover, press and

@@ -2,7 +2,10 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // One row: the icon, the title (and a second line), and the trailing part given as children.
 // A `clickable` row shows hover, press and focus feedback and takes focus; on the others nothing

@@ -1,7 +1,7 @@
 #include "screens/settings/settings_editor.hpp"
 
-#include "shell/app_context.hpp"
-#include "shell/guarded.hpp"
+#include "screens/shared/view_objects.hpp"
+#include "base/guarded.hpp"
 
 namespace tovra::app {
 
@@ -23,21 +23,24 @@ QString sectionHeader(const QString& title) {
 SettingsEditor::SettingsEditor(QObject* parent) : SettingsEditor(nullptr, parent) {}
 
 SettingsEditor::SettingsEditor(SettingsController* settings, QObject* parent)
-    : QObject(parent), m_settings(settings) {
-    if (!m_settings && AppContext::current()) m_settings = &AppContext::current()->settings();
+    : QObject(parent), m_settings(settings) {}
+
+SettingsController* SettingsEditor::settings() {
+    if (auto* views = viewContextOf(this); !m_settings && views) m_settings = &views->app().settings();
+    return m_settings;
 }
 
 void SettingsEditor::chooseTheme(const QString& value) {
-    if (m_settings) runGuarded(m_settings->updateSettings(themeEntry(value)));
+    if (auto* controller = settings()) runGuarded(controller->updateSettings(themeEntry(value)));
 }
 void SettingsEditor::chooseLanguage(const QString& code) {
-    if (m_settings) runGuarded(m_settings->setLanguage(code));
+    if (auto* controller = settings()) runGuarded(controller->setLanguage(code));
 }
 void SettingsEditor::setNotifications(bool on) {
-    if (m_settings) runGuarded(m_settings->updateSettings(notificationsEntry(on)));
+    if (auto* controller = settings()) runGuarded(controller->updateSettings(notificationsEntry(on)));
 }
 void SettingsEditor::setAdBlock(bool on) {
-    if (m_settings) runGuarded(m_settings->updateSettings(adBlockEntry(on)));
+    if (auto* controller = settings()) runGuarded(controller->updateSettings(adBlockEntry(on)));
 }
 
 }  // namespace tovra::app

@@ -36,6 +36,9 @@ public:
     Q_INVOKABLE void setAdBlock(bool on);
 
 private:
+    // The given settings, else those of the engine that made this object.
+    SettingsController* settings();
+
     SettingsController* m_settings;
 };
 

@@ -1,7 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The top bar of the tabs: a light violet gradient under a static dot pattern and a thin purple
 // line at the bottom, the full logo in the title's place (the title is its accessible name), the

@@ -1,7 +1,10 @@
 // Not ComponentBehavior: Bound: Qt 6.4's Loader makes its item in a context of its own, which a
 // bound component refuses to be created in.
 import QtQuick
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The animated brand mark: the crest with a ring turning around it once every 16 s. The ring is
 // a painted layer of its own, so its frames repaint nothing else; with reduced motion it is not

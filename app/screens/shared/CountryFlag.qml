@@ -1,6 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // A country's flag, `height` high and 4/3 as wide, inside a hairline border. When the code names
 // no country with a picture: the caller's fallback element if it gave one, else a globe icon 1.05

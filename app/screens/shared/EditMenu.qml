@@ -1,7 +1,10 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The context menu people expect on a text field: Cut, Copy, Paste, Delete, Select All, in the
 // current language (Qt's own translations of the standard words). A `secret` field offers neither

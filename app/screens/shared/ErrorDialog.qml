@@ -3,7 +3,10 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // A modal error message over a black veil: a card at most 400 wide with a red strip along its top,
 // the error icon in a red diamond, a title, a message and one button that closes it. The veil

@@ -1,6 +1,9 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // Three violet dots whose opacity pulses in turn, one period every 1200 ms. Runs with reduced
 // motion too: it only fades, nothing moves.

@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The window's own way to quit, for a desktop without a notification area (where the close button
 // only minimises the window): a round power button, 40 across, emitting `clicked`.

@@ -4,7 +4,7 @@
 #include "platform/plugin_registry.hpp"
 #include "platform/url_opener.hpp"
 #include "screens/shared/web_address.hpp"
-#include "shell/app_context.hpp"
+#include "shell/view_context.hpp"
 
 #include <exception>
 
@@ -12,11 +12,14 @@ namespace tovra::app {
 
 Links::Links(UrlOpener* opener, QObject* parent) : QObject(parent), m_opener(opener) {}
 
+Links* Links::create(QQmlEngine* engine, QJSEngine*) {
+    auto* views = ViewContext::of(engine);
+    PluginRegistry* plugins = views ? views->app().plugins() : nullptr;
+    return new Links(plugins ? plugins->get<UrlOpener>(PluginRegistry::kUrlOpener) : nullptr);
+}
+
 UrlOpener* Links::opener() const {
-    if (m_opener) return m_opener;
-    const auto* context = AppContext::current();
-    if (!context || !context->plugins()) return nullptr;
-    return context->plugins()->get<UrlOpener>(PluginRegistry::kUrlOpener);
+    return m_opener;
 }
 
 QString Links::websiteRoot() const {

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QUrl>
 
+class QJSEngine;
+class QQmlEngine;
+
 namespace tovra::app {
 
 class UrlOpener;
@@ -20,8 +23,11 @@ class Links : public QObject {
     Q_PROPERTY(QString websiteRoot READ websiteRoot CONSTANT)
 
 public:
-    // opener: the host's URL opener; null means the application context's plug-in.
+    // opener: the host's URL opener; null means none (nothing opens).
     explicit Links(UrlOpener* opener = nullptr, QObject* parent = nullptr);
+
+    // The singleton of a QML engine, with the URL opener of the engine's application.
+    static Links* create(QQmlEngine* engine, QJSEngine* js);
 
     QString websiteRoot() const;
 

@@ -2,35 +2,37 @@
 # thin QML singletons over them).
 set(TOVRA_FLAG_DIR /usr/share/iso-flags-svg/country-4x3 CACHE PATH
     "Folder of 4:3 flag SVGs named by lower-case ISO 3166-1 two-letter code")
-target_compile_definitions(tovra_app PRIVATE TOVRA_FLAG_DIR="${TOVRA_FLAG_DIR}")
-target_sources(tovra_app PRIVATE
-  screens/shared/formatters.cpp screens/shared/formatters.hpp
-  screens/shared/formatters_singleton.cpp screens/shared/formatters_singleton.hpp
-  screens/shared/motion_curves.cpp screens/shared/motion_curves.hpp
-  screens/shared/motion_curves_singleton.cpp screens/shared/motion_curves_singleton.hpp
-  screens/shared/iso_country_codes.cpp screens/shared/iso_country_codes.hpp
-  screens/shared/flag_set.cpp screens/shared/flag_set.hpp
-  screens/shared/brand_colors.hpp
-  screens/shared/brand_ring_geometry.cpp screens/shared/brand_ring_geometry.hpp
-  screens/shared/brand_ring.cpp screens/shared/brand_ring.hpp
-  screens/shared/dot_grid.cpp screens/shared/dot_grid.hpp
-  screens/shared/splash_streaks.cpp screens/shared/splash_streaks.hpp
-  screens/shared/web_address.cpp screens/shared/web_address.hpp
-  screens/shared/links.cpp screens/shared/links.hpp
-  screens/shared/edit_menu_texts.cpp screens/shared/edit_menu_texts.hpp
-  screens/shared/connection_error_text.cpp screens/shared/connection_error_text.hpp)
-qt_target_qml_sources(tovra_app QML_FILES
-  screens/SplashScreen.qml
-  screens/shared/AppIcon.qml
-  screens/shared/Card.qml
-  screens/shared/DataText.qml
-  screens/shared/EditMenu.qml
-  screens/shared/QuitButton.qml
-  screens/shared/CrestMark.qml
-  screens/shared/BrandLogo.qml
-  screens/shared/BrandAppBar.qml
-  screens/shared/CountryFlag.qml
-  screens/shared/DiamondBadge.qml
-  screens/shared/GradientDivider.qml
-  screens/shared/LoadingDots.qml
-  screens/shared/MessageBar.qml)
+target_compile_definitions(tovra_app_screens PRIVATE TOVRA_FLAG_DIR="${TOVRA_FLAG_DIR}")
+target_sources(tovra_app_screens PRIVATE
+  shared/formatters.cpp shared/formatters.hpp
+  shared/formatters_singleton.cpp shared/formatters_singleton.hpp
+  shared/motion_curves.cpp shared/motion_curves.hpp
+  shared/motion_curves_singleton.cpp shared/motion_curves_singleton.hpp
+  shared/iso_country_codes.cpp shared/iso_country_codes.hpp
+  shared/flag_set.cpp shared/flag_set.hpp
+  shared/brand_colors.hpp
+  shared/brand_ring_geometry.cpp shared/brand_ring_geometry.hpp
+  shared/brand_ring.cpp shared/brand_ring.hpp
+  shared/dot_grid.cpp shared/dot_grid.hpp
+  shared/splash_streaks.cpp shared/splash_streaks.hpp
+  shared/web_address.cpp shared/web_address.hpp
+  shared/view_objects.hpp
+  shared/links.cpp shared/links.hpp
+  shared/edit_menu_texts.cpp shared/edit_menu_texts.hpp
+  shared/connection_error_text.cpp shared/connection_error_text.hpp)
+qt_target_qml_sources(tovra_app_screens QML_FILES
+  SplashScreen.qml
+  shared/TabBarItem.qml
+  shared/AppIcon.qml
+  shared/Card.qml
+  shared/DataText.qml
+  shared/EditMenu.qml
+  shared/QuitButton.qml
+  shared/CrestMark.qml
+  shared/BrandLogo.qml
+  shared/BrandAppBar.qml
+  shared/CountryFlag.qml
+  shared/DiamondBadge.qml
+  shared/GradientDivider.qml
+  shared/LoadingDots.qml
+  shared/MessageBar.qml)

@@ -122,7 +122,7 @@ TEST_F(UiLanguageTest, SwitchingRetranslatesLiveViewsAndQtsOwnTexts) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     auto* language = new UiLanguage(&engine, &settings, [] { return kFrenchSystem; });
 
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tovra/shell/NotFoundPage.qml")));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Tovra/screens/NotFoundPage.qml")));
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
     auto* page = qobject_cast<QQuickItem*>(object.get());

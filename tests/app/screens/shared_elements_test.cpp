@@ -82,7 +82,7 @@ TEST_F(CountryFlagTest, ShowsThePictureTheCallersFallbackOrAGlobe) {
                                                      "implicitWidth: 7; implicitHeight: 7 }"
                                                    : "";
         auto* root = create(
-            "import QtQuick\nimport Tovra\nItem { CountryFlag { objectName: \"flag\"; height: 22; code: \"" +
+            "import QtQuick\nimport Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nItem { CountryFlag { objectName: \"flag\"; height: 22; code: \"" +
             QByteArray(c.code) + "\"; " + fallback + " } }");
         ASSERT_TRUE(root);
         auto* flag = find("flag");
@@ -111,7 +111,7 @@ TEST_F(CountryFlagTest, ShowsThePictureTheCallersFallbackOrAGlobe) {
 
 TEST_F(CountryFlagTest, FollowsTheCode) {
     auto* root =
-        create("import QtQuick\nimport Tovra\nItem { CountryFlag { objectName: \"flag\"; height: 15 } }");
+        create("import QtQuick\nimport Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nItem { CountryFlag { objectName: \"flag\"; height: 15 } }");
     ASSERT_TRUE(root);
     EXPECT_TRUE(find("flagGlobe")->isVisible());
     find("flag")->setProperty("code", QStringLiteral("TUR"));
@@ -131,7 +131,7 @@ TEST_F(ReduceMotionTest, SplashKeepsOnlyTheCrestAndThePulsingDots) {
     for (const bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
         env().screen->setReduceMotion(reduce);
-        auto* root = show("import Tovra\nSplashScreen {}", QSize(460, 860));
+        auto* root = show("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nSplashScreen {}", QSize(460, 860));
         ASSERT_TRUE(root);
         EXPECT_EQ(find("brandRing") != nullptr, !reduce);
         EXPECT_EQ(find("splashStreaks") != nullptr, !reduce);
@@ -159,7 +159,7 @@ TEST_F(ReduceMotionTest, SplashKeepsOnlyTheCrestAndThePulsingDots) {
 }
 
 TEST_F(ReduceMotionTest, TheRingFollowsTheDesktopSettingLive) {
-    auto* root = show("import QtQuick\nimport Tovra\nItem { BrandLogo { size: 92 } }", QSize(200, 200));
+    auto* root = show("import QtQuick\nimport Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nItem { BrandLogo { size: 92 } }", QSize(200, 200));
     ASSERT_TRUE(root);
     auto* ring = find("brandRing");
     ASSERT_TRUE(ring);
@@ -183,7 +183,10 @@ using AppIconTest = ViewTest;
 // filled form covers more of its square than the outlined one.
 TEST_F(AppIconTest, TintsTheSymbolAndPicksTheForm) {
     auto* root = show(R"(import QtQuick
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 Rectangle {
     color: "white"
     Row {
@@ -245,7 +248,7 @@ TEST_F(RenderTest, SplashInBothThemes) {
     for (const char* theme : {"dark", "light"}) {
         setTheme(QString::fromLatin1(theme));
         const QColor background(QString::fromLatin1(std::string(theme) == "dark" ? "#0A0D14" : "#F6F7FB"));
-        ASSERT_TRUE(show("import Tovra\nSplashScreen {}", QSize(460, 860)));
+        ASSERT_TRUE(show("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nSplashScreen {}", QSize(460, 860)));
         step(585);  // 45 % of the intro: the streaks on their way down, the logo growing in
         QImage image = grab();
         save(image, QStringLiteral("splash_intro_") + QLatin1String(theme));
@@ -266,7 +269,7 @@ TEST_F(RenderTest, SplashInBothThemes) {
     }
     setTheme(QStringLiteral("dark"));
     env().screen->setReduceMotion(true);
-    ASSERT_TRUE(show("import Tovra\nSplashScreen {}", QSize(460, 860)));
+    ASSERT_TRUE(show("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nSplashScreen {}", QSize(460, 860)));
     step(1400);
     save(grab(), QStringLiteral("splash_reduced_motion_dark"));
 }
@@ -274,7 +277,10 @@ TEST_F(RenderTest, SplashInBothThemes) {
 TEST_F(RenderTest, AppBarInBothThemes) {
     const QByteArray qml = R"(import QtQuick
 import QtQuick.Controls.Basic
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 Rectangle {
     color: Theme.background
     BrandAppBar {
@@ -324,7 +330,10 @@ Rectangle {
 TEST_F(RenderTest, ElementsInBothThemes) {
     const QByteArray qml = R"(import QtQuick
 import QtQuick.Layouts
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 Rectangle {
     color: Theme.background
     Column {

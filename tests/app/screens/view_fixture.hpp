@@ -5,13 +5,14 @@
 // the software renderer, and animation time that moves only when the test steps it.
 
 #include "fake_plugins.hpp"
+#include "shell/view_context.hpp"
 #include "memory_secure_store.hpp"
 #include "qt_test_app.hpp"
 #include "quick_app.hpp"
 
 #include "platform/plugin_registry.hpp"
 #include "shell/app_context.hpp"
-#include "shell/debug_log.hpp"
+#include "base/debug_log.hpp"
 
 #include <QAbstractAnimation>
 #include <QDir>
@@ -68,7 +69,6 @@ struct ViewEnvironment {
             e->context = std::make_unique<app::AppContext>(e->secure, options);
             e->plugins.add<app::ScreenInfo>(app::PluginRegistry::kScreenInfo, e->screen);
             e->context->setPlugins(&e->plugins);
-            app::AppContext::setCurrent(e->context.get());
             e->driver = new SteppedAnimationDriver;
             e->driver->install();
             return e;
@@ -87,6 +87,7 @@ protected:
         m_root.reset();
         m_window.reset();
         m_engine.reset();
+        m_views.reset();
     }
 
     static ViewEnvironment& env() { return ViewEnvironment::get(); }
@@ -112,6 +113,7 @@ protected:
     QQuickItem* create(const QByteArray& qml) {
         env();
         m_engine = std::make_unique<QQmlEngine>();
+        m_views = std::make_unique<app::ViewContext>(*env().context, *m_engine);
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(m_engine.get());
         component.setData(qml, QUrl(QStringLiteral("qrc:/test/View.qml")));
@@ -164,6 +166,7 @@ private:
     }
 
     std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<app::ViewContext> m_views;  // the engine's theme, language, router and controllers
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_root;
 };

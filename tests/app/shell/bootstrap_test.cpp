@@ -8,8 +8,8 @@
 #include "qt_test_app.hpp"
 #include "quick_app.hpp"
 #include "shell/app_startup.hpp"
-#include "shell/debug_log.hpp"
-#include "shell/guarded.hpp"
+#include "base/debug_log.hpp"
+#include "base/guarded.hpp"
 
 #include <QFile>
 #include <QQmlEngine>
@@ -158,7 +158,7 @@ TEST_F(BootstrapTest, WithoutANotificationAreaTheRootViewOffersQuit) {
     auto tray = std::make_shared<test::FakeTrayIcon>();
     tray->available = false;
     plugins.add<TrayIcon>(PluginRegistry::kTray, tray);
-    AppStartup::setSplashDuration(std::chrono::milliseconds(0));
+    o.views.splashDuration = std::chrono::milliseconds(0);
     quickWindow.resize(460, 860);
     quickWindow.show();
     auto b = start(std::move(o));
@@ -174,7 +174,6 @@ TEST_F(BootstrapTest, WithoutANotificationAreaTheRootViewOffersQuit) {
     QTest::keyClick(&quickWindow, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(test::spinUntil([&] { return window->destroyed; }));
     EXPECT_TRUE(tray->removed);
-    AppStartup::setSplashDuration(std::chrono::milliseconds(1500));
 }
 
 TEST_F(BootstrapTest, ViewThatCannotBeBuiltShowsTheFatalErrorView) {

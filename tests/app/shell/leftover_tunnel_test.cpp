@@ -3,7 +3,7 @@
 #include "shell/leftover_tunnel.hpp"
 #include "../tunnel/fake_service.hpp"
 #include "qt_test_app.hpp"
-#include "shell/guarded.hpp"
+#include "base/guarded.hpp"
 #include "tunnel/connection_controller.hpp"
 #include "tunnel/service_client.hpp"
 

@@ -2,6 +2,7 @@
 // only the tunnel engine is a script.
 
 #include "shell/tray_host.hpp"
+#include "shell/view_context.hpp"
 #include "base/one_shot.hpp"
 #include "catalogue/server_catalogue.hpp"
 #include "fake_plugins.hpp"
@@ -13,7 +14,7 @@
 #include "settings/settings_controller.hpp"
 #include "settings/settings_store.hpp"
 #include "shell/app_context.hpp"
-#include "shell/debug_log.hpp"
+#include "base/debug_log.hpp"
 
 #include <QCoro/QCoroSignal>
 #include <QQmlComponent>
@@ -527,9 +528,9 @@ TEST_F(TrayHostTest, RemovalUnregistersAndStopsFollowing) {
     EXPECT_EQ(tray.log.size(), calls);
 }
 
-// From QML, as the root view places it: the controllers and plug-ins come from the application
-// context.
-TEST(TrayHostQmlTest, TheRootViewsTrayHostTakesTheContextsControllersAndPlugins) {
+// The views' tray host is the one the view context made, with the application context's
+// controllers and plug-ins.
+TEST(TrayHostQmlTest, TheViewsTrayHostIsTheContextsWithItsControllersAndPlugins) {
     test::quickApp();
     DebugLog::setFilePath(QString());
     QTemporaryDir dir;
@@ -546,15 +547,16 @@ TEST(TrayHostQmlTest, TheRootViewsTrayHostTakesTheContextsControllersAndPlugins)
     plugins.add<TrayIcon>(PluginRegistry::kTray, tray);
     plugins.add<WindowManager>(PluginRegistry::kWindow, window);
     context.setPlugins(&plugins);
-    AppContext::setCurrent(&context);
 
     {
         QQmlEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        ViewContext views(context, engine);
         QQmlComponent component(&engine);
-        component.setData("import Tovra\nTrayHost {}\n", QUrl());
+        component.setData("import QtQml\nimport Tovra.shell\nQtObject { property QtObject tray: TrayHost }\n", QUrl());
         std::unique_ptr<QObject> object(component.create());
         ASSERT_TRUE(object) << component.errorString().toStdString();
+        EXPECT_EQ(object->property("tray").value<QObject*>(), &views.tray());
         EXPECT_EQ(tray->menu, trayMenu(VpnState::Disconnected, QString(), QStringLiteral("en")));
         EXPECT_TRUE(tray->listening());
 
@@ -565,7 +567,6 @@ TEST(TrayHostQmlTest, TheRootViewsTrayHostTakesTheContextsControllersAndPlugins)
     }
     EXPECT_FALSE(tray->listening());
     EXPECT_FALSE(window->closeListener);
-    AppContext::setCurrent(nullptr);
 }
 
 }  // namespace

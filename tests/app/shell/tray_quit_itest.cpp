@@ -7,7 +7,7 @@
 #include "service_run.hpp"
 #include "settings/settings_controller.hpp"
 #include "settings/settings_store.hpp"
-#include "shell/debug_log.hpp"
+#include "base/debug_log.hpp"
 #include "shell/tray_host.hpp"
 #include "tunnel/vpn_engine.hpp"
 

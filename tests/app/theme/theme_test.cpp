@@ -243,7 +243,10 @@ TEST(ThemeTest, FontsAndColoursReachQml) {
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QQmlComponent component(&engine);
     component.setData(R"(import QtQuick
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 QtObject {
     property color primary: Theme.colors.textPrimary
     property color track: Theme.switchOnTrack

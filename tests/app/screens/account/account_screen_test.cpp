@@ -26,7 +26,10 @@ const QString kRoot = QStringLiteral("https://www.tovra.example/");
 
 const QByteArray kScreen = R"(
 import QtQuick
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 Item {
     readonly property string location: AppRouter.location
     readonly property string language: UiLanguage.code

@@ -4,6 +4,7 @@
 
 #include "view_fixture.hpp"
 
+#include "shell/view_context.hpp"
 #include "dev_backend.hpp"
 #include "fake_plugins.hpp"
 #include "memory_secure_store.hpp"
@@ -15,7 +16,7 @@
 #include "platform/plugin_registry.hpp"
 #include "shell/app_context.hpp"
 #include "shell/app_router.hpp"
-#include "shell/debug_log.hpp"
+#include "base/debug_log.hpp"
 
 #include <QtQml/qqml.h>
 #include <QAccessible>
@@ -72,7 +73,6 @@ struct AuthEnvironment {
             e->plugins.add<app::ScreenInfo>(app::PluginRegistry::kScreenInfo, e->screen);
             e->plugins.add<app::UrlOpener>(app::PluginRegistry::kUrlOpener, e->opener);
             e->context->setPlugins(&e->plugins);
-            app::AppContext::setCurrent(e->context.get());
             e->driver = new SteppedAnimationDriver;
             e->driver->install();
             return e;
@@ -105,6 +105,7 @@ protected:
         m_root.reset();
         m_window.reset();
         m_engine.reset();
+        m_views.reset();
         backend.onUnexpected = nullptr;
     }
 
@@ -126,20 +127,22 @@ protected:
         m_root.reset();
         m_window.reset();
         m_engine.reset();
+        m_views.reset();
         settle();
         m_engine = std::make_unique<QQmlEngine>();
+        m_views = std::make_unique<app::ViewContext>(*env.context, *m_engine);
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(m_engine.get());
-        component.setData(QByteArray("import Tovra\n") + screen + " {}\n",
+        component.setData(QByteArray("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\n") + screen + " {}\n",
                           QUrl(QStringLiteral("qrc:/test/View.qml")));
         m_root.reset(qobject_cast<QQuickItem*>(component.create()));
         EXPECT_TRUE(m_root) << component.errorString().toStdString();
         if (!m_root) return nullptr;
-        router = m_engine->singletonInstance<app::AppRouter*>(qmlTypeId("Tovra", 1, 0, "AppRouter"));
+        router = m_engine->singletonInstance<app::AppRouter*>(qmlTypeId("Tovra.shell", 1, 0, "AppRouter"));
         EXPECT_TRUE(router);
         router->setRule([](const QString&) { return std::optional<QString>(); });
         // The root view holds the language singleton, which puts the translations in place.
-        EXPECT_TRUE(m_engine->singletonInstance<app::UiLanguage*>(qmlTypeId("Tovra", 1, 0, "UiLanguage")));
+        EXPECT_TRUE(m_engine->singletonInstance<app::UiLanguage*>(qmlTypeId("Tovra.l10n", 1, 0, "UiLanguage")));
         router->navigateTo(QString::fromLatin1(screen) == QLatin1String("SignInScreen")
                                ? QStringLiteral("/login")
                                : QStringLiteral("/register"));
@@ -251,6 +254,7 @@ protected:
     }
 
     std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<app::ViewContext> m_views;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_root;
 };

@@ -4,6 +4,7 @@
 // and three languages are saved for a person to look at.
 #include "view_fixture.hpp"
 
+#include "shell/view_context.hpp"
 #include "backend/api_exception.hpp"
 #include "base/one_shot.hpp"
 #include "platform/url_opener.hpp"
@@ -132,6 +133,7 @@ protected:
     QStringList announcementLocales;
     std::unique_ptr<ConnectionController> controller;
     std::unique_ptr<QQmlEngine> qml;
+    std::unique_ptr<app::ViewContext> views;
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QQuickItem> screen;
     QDateTime clockNow;
@@ -143,7 +145,10 @@ protected:
         setSetting(QStringLiteral("theme"), QStringLiteral("dark"));
         setSetting(QStringLiteral("language"), QStringLiteral("en"));
         app::AnnouncementFetch fetch = [this](QString locale) { return fetchAnnouncement(locale); };
-        controller = std::make_unique<ConnectionController>(engine, &subscriptions, fetch);
+        // The test's clock: the real time until a test sets clockNow.
+        app::ConnectionTimings timings;
+        timings.clock = [this] { return clockNow.isValid() ? clockNow : QDateTime::currentDateTimeUtc(); };
+        controller = std::make_unique<ConnectionController>(engine, &subscriptions, fetch, timings);
     }
 
     void TearDown() override {
@@ -151,7 +156,6 @@ protected:
         engine.startGate.release();
         engine.stopGate.release();
         spinFor(50ms);
-        app::HomeModel::setClock(nullptr);
     }
 
     static ViewEnvironment& env() { return ViewEnvironment::get(); }
@@ -172,9 +176,10 @@ protected:
         close();
         const int loadsBefore = subscriptions.loads;
         qml = std::make_unique<QQmlEngine>();
+        views = std::make_unique<app::ViewContext>(*env().context, *qml);
         qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(qml.get());
-        component.setData("import Tovra\nHomeScreen {}\n", QUrl(QStringLiteral("qrc:/test/Home.qml")));
+        component.setData("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nHomeScreen {}\n", QUrl(QStringLiteral("qrc:/test/Home.qml")));
         screen.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{QStringLiteral("connection"), QVariant::fromValue<QObject*>(controller.get())}})));
         ASSERT_TRUE(screen) << component.errorString().toStdString();
@@ -193,6 +198,7 @@ protected:
         screen.reset();
         window.reset();
         qml.reset();
+        views.reset();
         settle();
     }
 
@@ -217,7 +223,7 @@ protected:
     }
 
     app::AppRouter* router() const {
-        return qml->singletonInstance<app::AppRouter*>(qmlTypeId("Tovra", 1, 0, "AppRouter"));
+        return qml->singletonInstance<app::AppRouter*>(qmlTypeId("Tovra.shell", 1, 0, "AppRouter"));
     }
 
     QQuickItem* item(const char* name) const { return findIn(screen.get(), QString::fromLatin1(name)); }
@@ -394,7 +400,6 @@ TEST_F(HomeScreenTest, WithoutASelectedServerTheAutomaticServerAndTheGlobeStandI
 
 TEST_F(HomeScreenTest, TheDurationIsReadAtEachUpdateAndGainsAnHourField) {
     clockNow = QDateTime::currentDateTimeUtc();
-    app::HomeModel::setClock([this] { return clockNow; });
     ASSERT_NO_FATAL_FAILURE(show());
     click("connectButton");
     ASSERT_EQ(controller->state(), VpnState::Connected);
@@ -677,8 +682,9 @@ TEST_F(HomeScreenTest, WithoutAControllerGivenTheScreenShowsTheApplicationsOwn) 
     // Not shown in a window: no frame is drawn, so nothing is loaded from the network.
     QQmlEngine plainEngine;
     plainEngine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    app::ViewContext plainViews(*env().context, plainEngine);
     QQmlComponent component(&plainEngine);
-    component.setData("import Tovra\nHomeScreen {}\n", QUrl(QStringLiteral("qrc:/test/Home.qml")));
+    component.setData("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nHomeScreen {}\n", QUrl(QStringLiteral("qrc:/test/Home.qml")));
     std::unique_ptr<QObject> made(component.create());
     ASSERT_TRUE(made) << component.errorString().toStdString();
     auto* model = findIn(qobject_cast<QQuickItem*>(made.get()), QStringLiteral("homeModel"));

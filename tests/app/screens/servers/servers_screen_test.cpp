@@ -4,6 +4,7 @@
 // identity, what a screen reader finds, and renderings in both themes and three languages.
 #include "view_fixture.hpp"
 
+#include "shell/view_context.hpp"
 #include "l10n/ui_language.hpp"
 #include "screens/servers/server_list_model.hpp"
 #include "servers_fakes.hpp"
@@ -51,6 +52,7 @@ protected:
     FakeSubscriptions subscriptions;
     std::unique_ptr<ConnectionController> controller;
     std::unique_ptr<QQmlEngine> qml;
+    std::unique_ptr<app::ViewContext> views;
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QQuickItem> screen;
     app::AppRouter* router = nullptr;
@@ -77,19 +79,20 @@ protected:
     void open(QSize size = QSize(460, 788)) {
         close();
         qml = std::make_unique<QQmlEngine>();
+        views = std::make_unique<app::ViewContext>(*ViewEnvironment::get().context, *qml);
         qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(qml.get());
-        component.setData("import Tovra\nServersScreen {}", QUrl(QStringLiteral("qrc:/test/Servers.qml")));
+        component.setData("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nServersScreen {}", QUrl(QStringLiteral("qrc:/test/Servers.qml")));
         screen.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{QStringLiteral("controller"), QVariant::fromValue(controller.get())}})));
         ASSERT_TRUE(screen) << component.errorString().toStdString();
         // The router of this engine, with no redirects: the screen is where the test put it.
-        router = qml->singletonInstance<app::AppRouter*>(qmlTypeId("Tovra", 1, 0, "AppRouter"));
+        router = qml->singletonInstance<app::AppRouter*>(qmlTypeId("Tovra.shell", 1, 0, "AppRouter"));
         ASSERT_TRUE(router);
         router->setRule([](const QString&) { return std::optional<QString>(); });
         router->navigateTo(QStringLiteral("/servers"));
         // The root view holds the language in the application; here the test makes it speak.
-        ASSERT_TRUE(qml->singletonInstance<app::UiLanguage*>(qmlTypeId("Tovra", 1, 0, "UiLanguage")));
+        ASSERT_TRUE(qml->singletonInstance<app::UiLanguage*>(qmlTypeId("Tovra.l10n", 1, 0, "UiLanguage")));
         window = std::make_unique<QQuickWindow>();
         window->resize(size);
         screen->setParentItem(window->contentItem());
@@ -107,6 +110,7 @@ protected:
         screen.reset();
         window.reset();
         qml.reset();
+        views.reset();
         ViewTest::settle();
     }
     static void settle() {
@@ -344,7 +348,7 @@ TEST_F(ServersScreenTest, NamesAreNotMarkup) {
 
 // Without a controller of its own, the screen shows the application's.
 TEST_F(ServersScreenTest, TakesTheApplicationsControllerByDefault) {
-    auto* root = create("import Tovra\nServersScreen {}");  // no window: no frame, no load
+    auto* root = create("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nServersScreen {}");  // no window: no frame, no load
     ASSERT_TRUE(root);
     auto* list = root->findChild<app::ServerListModel*>(QStringLiteral("serverList"));
     ASSERT_TRUE(list);

@@ -16,7 +16,10 @@ using namespace tovra;
 
 const QByteArray kScreen = R"(
 import QtQuick
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 Item {
     id: root
     readonly property string language: UiLanguage.code

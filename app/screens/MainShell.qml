@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // The frame of the four tabs: the current tab's screen above the bottom tab bar. Opening a tab
 // makes a new instance of its screen. Not "Bound": Qt 6.4 refuses to let the Loader make a bound
@@ -48,41 +51,19 @@ Item {
             RowLayout {
                 anchors.fill: parent
                 spacing: 0
-                TabBarItem {
-                    objectName: "tab0"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    iconName: "shield"
-                    label: qsTr("Home")
-                    selected: AppRouter.selectedTab === 0
-                    onClicked: AppRouter.selectTab(0)
-                }
-                TabBarItem {
-                    objectName: "tab1"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    iconName: "dns"
-                    label: qsTr("Servers")
-                    selected: AppRouter.selectedTab === 1
-                    onClicked: AppRouter.selectTab(1)
-                }
-                TabBarItem {
-                    objectName: "tab2"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    iconName: "person"
-                    label: qsTr("Account")
-                    selected: AppRouter.selectedTab === 2
-                    onClicked: AppRouter.selectTab(2)
-                }
-                TabBarItem {
-                    objectName: "tab3"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    iconName: "settings"
-                    label: qsTr("Settings")
-                    selected: AppRouter.selectedTab === 3
-                    onClicked: AppRouter.selectTab(3)
+                Repeater {
+                    model: AppRouter.tabs
+                    TabBarItem {
+                        required property var modelData
+                        required property int index
+                        objectName: "tab" + index
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        iconName: modelData.iconName
+                        label: qsTranslate("MainShell", modelData.label)
+                        selected: AppRouter.selectedTab === index
+                        onClicked: AppRouter.selectTab(index)
+                    }
                 }
             }
         }

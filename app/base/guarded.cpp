@@ -1,7 +1,6 @@
-#include "shell/guarded.hpp"
+#include "base/guarded.hpp"
 
-#include "platform/stack_trace.hpp"
-#include "shell/debug_log.hpp"
+#include "base/debug_log.hpp"
 
 #include <exception>
 
@@ -34,20 +33,6 @@ QCoro::Task<void> guard(QCoro::Task<void> task) {
 }
 
 }  // namespace
-
-void installUncaughtHandler() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    // An exception nothing catches reaches terminate before the stack unwinds: the stack here is
-    // the one it was thrown on.
-    std::set_terminate([] {
-        const auto error = std::current_exception();
-        DebugLog::write(
-            uncaughtLine(error ? describeError(error) : QStringLiteral("terminate"), currentStackTrace()));
-        std::abort();
-    });
-}
 
 void runGuarded(QCoro::Task<void> task) {
     // The coroutine frame keeps itself alive until it ends; nobody needs to hold the task.

@@ -3,6 +3,24 @@
 
 #include <cstdio>
 
+// The view modules' type registrations, generated into their static libraries. Naming them here
+// links each into the application library, where it registers its module when the library loads.
+void qml_register_types_Tovra_theme();
+void qml_register_types_Tovra_l10n();
+void qml_register_types_Tovra_shell();
+void qml_register_types_Tovra_screens();
+
+namespace {
+
+[[gnu::used]] void (*const kViewModules[])() = {
+    &qml_register_types_Tovra_theme,
+    &qml_register_types_Tovra_l10n,
+    &qml_register_types_Tovra_shell,
+    &qml_register_types_Tovra_screens,
+};
+
+}  // namespace
+
 // The library's one exported function: the host calls it once, with the window still hidden.
 extern "C" Q_DECL_EXPORT int tovraAppMain(tovra::app::HostContext* host) {
     if (!host || !host->engine || !host->window) {

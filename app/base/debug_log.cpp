@@ -1,4 +1,4 @@
-#include "shell/debug_log.hpp"
+#include "base/debug_log.hpp"
 
 #include <QDir>
 #include <QFile>

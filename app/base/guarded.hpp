@@ -14,10 +14,6 @@ QString describeError(std::exception_ptr error);
 // was raised on, or "no stack" when nothing is known of it.
 QString uncaughtLine(const QString& error, const QString& stack);
 
-// Logs uncaught errors as "[uncaught] " with what is known of them: a C++ exception that nothing
-// caught ends the process after that line, with the stack where it was thrown.
-void installUncaughtHandler();
-
 // Runs a task to its end without anyone waiting for it; an exception it throws is logged as
 // "[uncaught] " and goes no further.
 void runGuarded(QCoro::Task<void> task);

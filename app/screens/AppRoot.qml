@@ -1,8 +1,11 @@
 import QtQuick
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
-// The root view: start-up loads, the splash timer, the router's inputs, the tray, and the screen
-// of the current route.
+// The root view: the screen of the current route. The start-up, the router's inputs and the tray
+// are the application's (ViewContext); this view only shows what they decide.
 Item {
     id: root
     objectName: "appRoot"
@@ -13,39 +16,10 @@ Item {
         color: Theme.background
     }
 
-    AppStartup {
-        id: startup
-    }
-
-    Binding {
-        target: AppRouter
-        property: "ready"
-        value: AuthController.ready
-    }
-    Binding {
-        target: AppRouter
-        property: "signedIn"
-        value: AuthController.signedIn
-    }
-    Binding {
-        target: AppRouter
-        property: "splashElapsed"
-        value: startup.splashElapsed
-    }
-    Binding {
-        target: AppRouter
-        property: "refreshTick"
-        value: startup.refreshTick
-    }
-
-    TrayHost {
-        id: tray
-    }
-
     // Quit from the keyboard, as the tray's Quit does (the tunnel is stopped first).
     Shortcut {
         sequences: ["Ctrl+Q"]
-        onActivated: tray.quit()
+        onActivated: TrayHost.quit()
     }
 
     Loader {
@@ -71,13 +45,13 @@ Item {
     Binding {
         target: page.item !== null && "trayAvailable" in page.item ? page.item : null
         property: "trayAvailable"
-        value: tray.trayAvailable
+        value: TrayHost.trayAvailable
     }
     Connections {
         target: page.item
         ignoreUnknownSignals: true
         function onQuitRequested(): void {
-            tray.quit();
+            TrayHost.quit();
         }
     }
 

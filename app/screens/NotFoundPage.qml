@@ -1,6 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Tovra
+import Tovra.theme
+import Tovra.l10n
+import Tovra.shell
+import Tovra.screens
 
 // Shown for a location outside the route table, and when the redirects ran away.
 Rectangle {
