@@ -165,7 +165,7 @@ Rectangle {
                     text: "1.0.0"
                     color: Theme.colors.textMuted
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body.pixelSize
                 }
             }
             SettingsRow {

@@ -95,7 +95,7 @@ Rectangle {
                     text: qsTr("Create Account")
                     color: Theme.colors.textPrimary
                     font.family: Theme.fontFamily
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.headline.pixelSize
                     font.weight: 600
                     Accessible.role: Accessible.Heading
                     Accessible.name: heading.text
@@ -159,7 +159,7 @@ Rectangle {
                         }
                     }
 
-                    LinkButton {
+                    TextButton {
                         id: referralLink
                         objectName: "referralLink"
                         visible: !screen.showReferralField
@@ -185,7 +185,7 @@ Rectangle {
                     }
                 }
 
-                SubmitButton {
+                PrimaryButton {
                     id: submit
                     objectName: "submitButton"
                     Layout.fillWidth: true
@@ -205,11 +205,11 @@ Rectangle {
                         text: qsTr("Already have an account? ")
                         color: Theme.colors.textSecondary
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.body.pixelSize
                         Accessible.role: Accessible.StaticText
                         Accessible.name: haveAccount.text
                     }
-                    LinkButton {
+                    TextButton {
                         id: signIn
                         objectName: "signInLink"
                         anchors.verticalCenter: parent.verticalCenter

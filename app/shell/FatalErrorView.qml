@@ -6,7 +6,7 @@ Rectangle {
     id: fatal
     objectName: "fatalErrorView"
     anchors.fill: parent
-    color: "#0F172A"
+    color: Theme.fatalBackground
     LayoutMirroring.enabled: false
 
     Text {
@@ -14,8 +14,8 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 24
         text: "TovraVPN\n\nBir sorun oluştu. Lütfen uygulamayı yeniden başlatın."
-        color: Qt.rgba(1, 1, 1, 179 / 255)
-        font.pixelSize: 14
+        color: Theme.fatalText
+        font.pixelSize: Theme.body.pixelSize
         lineHeight: 1.5
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

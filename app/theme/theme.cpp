@@ -1,5 +1,7 @@
 #include "theme/theme.hpp"
 
+#include <algorithm>
+
 #include "platform/plugin_registry.hpp"
 #include "platform/screen_info.hpp"
 #include "settings/settings_controller.hpp"
@@ -34,6 +36,12 @@ Theme::Theme(SettingsController* settings, std::unique_ptr<DesktopSettings> desk
 }
 
 Theme::~Theme() = default;
+
+QColor Theme::tint(const QColor& color, qreal opacity) const {
+    QColor c = color;
+    c.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
+    return c;
+}
 
 Theme* Theme::create(QQmlEngine*, QJSEngine*) {
     AppContext* context = AppContext::current();

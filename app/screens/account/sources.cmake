@@ -5,7 +5,6 @@ target_sources(tovra_app PRIVATE
   screens/account/web_session.cpp screens/account/web_session.hpp
   screens/account/sign_out_flow.cpp screens/account/sign_out_flow.hpp)
 qt_target_qml_sources(tovra_app QML_FILES
-  screens/account/ActionButton.qml
   screens/account/LogoutDialog.qml
   screens/account/ProfileHeader.qml
   screens/account/PlanCard.qml

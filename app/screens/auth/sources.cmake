@@ -7,8 +7,6 @@ target_sources(tovra_app PRIVATE
 qt_target_qml_sources(tovra_app QML_FILES
   screens/auth/AuthMessages.qml
   screens/auth/AuthField.qml
-  screens/auth/LinkButton.qml
-  screens/auth/SubmitButton.qml
   screens/auth/LanguageMenu.qml
   screens/auth/LanguageRow.qml
   screens/shared/ErrorDialog.qml)

@@ -47,7 +47,7 @@ Card {
                 elide: Text.ElideRight
                 color: card.home.row.titleColor
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.itemTitle.pixelSize
                 font.weight: Font.DemiBold
             }
             Text {
@@ -60,7 +60,7 @@ Card {
                       ? Formatters.elapsed(card.home.elapsedSeconds) : ""
                 color: Theme.colors.textSecondary
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.detail.pixelSize
                 font.weight: Font.Medium
             }
         }
@@ -94,7 +94,7 @@ Card {
                     text: qsTr("Server")
                     color: Theme.colors.textMuted
                     font.family: Theme.fontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.smallLabel.pixelSize
                 }
                 RowLayout {
                     id: serverLine
@@ -115,7 +115,7 @@ Card {
                         elide: Text.ElideRight
                         color: Theme.colors.textPrimary
                         font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.detail.pixelSize
                         font.weight: Font.Medium
                     }
                 }

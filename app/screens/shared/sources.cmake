@@ -18,7 +18,8 @@ target_sources(tovra_app PRIVATE
   screens/shared/web_address.cpp screens/shared/web_address.hpp
   screens/shared/links.cpp screens/shared/links.hpp
   screens/shared/edit_menu_texts.cpp screens/shared/edit_menu_texts.hpp
-  screens/shared/connection_error_text.cpp screens/shared/connection_error_text.hpp)
+  screens/shared/connection_error_text.cpp screens/shared/connection_error_text.hpp
+  screens/shared/key_activation.cpp screens/shared/key_activation.hpp)
 qt_target_qml_sources(tovra_app QML_FILES
   screens/SplashScreen.qml
   screens/shared/AppIcon.qml
@@ -33,4 +34,10 @@ qt_target_qml_sources(tovra_app QML_FILES
   screens/shared/DiamondBadge.qml
   screens/shared/GradientDivider.qml
   screens/shared/LoadingDots.qml
-  screens/shared/MessageBar.qml)
+  screens/shared/MessageBar.qml
+  screens/shared/FocusRing.qml
+  screens/shared/BusyArc.qml
+  screens/shared/PrimaryButton.qml
+  screens/shared/SecondaryButton.qml
+  screens/shared/TextButton.qml
+  screens/shared/AppDialog.qml)
