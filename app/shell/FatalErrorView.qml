@@ -1,4 +1,5 @@
 import QtQuick
+import Tovra
 
 // Stands in for any view that fails to build. Turkish only, on purpose: it is the one page that
 // must not depend on anything that could have failed.

@@ -63,7 +63,7 @@ Button {
             opacity: button.pressed ? 0.14 : (button.hovered ? 0.08 : 0)
         }
         FocusRing {
-            control: button
+            shown: button.visualFocus
             radius: button.radius
         }
     }

@@ -44,7 +44,7 @@ AbstractButton {
         radius: button.radius
         color: Theme.tint(button.color, button.pressed ? 0.14 : (button.hovered ? 0.08 : 0))
         FocusRing {
-            control: button
+            shown: button.visualFocus
             radius: button.radius
         }
     }

@@ -15,7 +15,7 @@ class KeyActivation : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("KeyActivation is an attached property")
-    QML_ATTACHED(KeyActivation)
+    QML_ATTACHED(tovra::app::KeyActivation)
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
     Q_PROPERTY(bool space READ space WRITE setSpace NOTIFY spaceChanged)
 
