@@ -22,10 +22,9 @@ Button {
     KeyActivation.onActivated: button.clicked()
 
     contentItem: Item {
-        implicitWidth: label.implicitWidth
+        implicitWidth: childrenRect.width
         implicitHeight: 20
         Row {
-            id: label
             anchors.centerIn: parent
             visible: !button.busy
             spacing: 10
