@@ -105,30 +105,30 @@ Rectangle {
                 Layout.fillWidth: true
                 summary: account
             }
-            ActionButton {
+            PrimaryButton {
                 id: upgrade
                 objectName: "upgradeButton"
                 Layout.fillWidth: true
                 Layout.topMargin: 8
+                radius: 12
                 iconName: "open_in_new"
-                label: qsTr("Upgrade Plan")
-                filled: true
+                text: qsTr("Upgrade Plan")
                 onClicked: web.open("subscription", qsTr("Couldn't open the link."))
             }
-            ActionButton {
+            SecondaryButton {
                 id: password
                 objectName: "passwordButton"
                 Layout.fillWidth: true
                 iconName: "lock"
-                label: qsTr("Change Password")
+                text: qsTr("Change Password")
                 onClicked: web.open("account", qsTr("Couldn't open the link."))
             }
-            ActionButton {
+            SecondaryButton {
                 id: logOut
                 objectName: "logOutButton"
                 Layout.fillWidth: true
                 iconName: "logout"
-                label: qsTr("Log Out")
+                text: qsTr("Log Out")
                 danger: true
                 enabled: !signOut.running
                 onClicked: logoutDialog.open()
@@ -153,31 +153,13 @@ Rectangle {
         Accessible.role: Accessible.Indicator
         Accessible.name: qsTr("Refreshing")
 
-        Shape {
-            id: arc
-            anchors.fill: parent
-            anchors.margins: 10
-            ShapePath {
-                strokeColor: Theme.violet
-                strokeWidth: 2.5
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                PathAngleArc {
-                    centerX: arc.width / 2
-                    centerY: arc.height / 2
-                    radiusX: arc.width / 2
-                    radiusY: arc.height / 2
-                    startAngle: -90
-                    sweepAngle: account.refreshing ? 270 : 300 * Math.max(0, indicator.pull)
-                }
-            }
-            RotationAnimation on rotation {
-                running: account.refreshing
-                from: 0
-                to: 360
-                duration: 900
-                loops: Animation.Infinite
-            }
+        BusyArc {
+            // 22.5 across: an arc of radius 10 about the indicator's centre
+            anchors.centerIn: parent
+            size: 22.5
+            startAngle: -90
+            sweep: account.refreshing ? 270 : 300 * Math.max(0, indicator.pull)
+            running: account.refreshing
         }
     }
 

@@ -79,13 +79,10 @@ Rectangle {
                 size: 24
                 color: appBar.foreground
             }
-            Rectangle {
+            FocusRing {
                 id: bellFrame
-                anchors.fill: parent
-                color: "transparent"
+                shown: bell.visualFocus
                 radius: 6
-                border.width: bell.visualFocus ? 2 : 0
-                border.color: Theme.accent
             }
         }
     }

@@ -23,7 +23,7 @@ Rectangle {
             text: qsTr("Page Not Found")
             color: Theme.colors.textPrimary
             font.family: Theme.fontFamily
-            font.pixelSize: 20
+            font.pixelSize: Theme.headline.pixelSize
             font.weight: 600
             Accessible.role: Accessible.Heading
             Accessible.name: text
@@ -35,7 +35,7 @@ Rectangle {
             text: page.errorText.length > 0 ? page.errorText : qsTr("page not found")
             color: Theme.colors.textSecondary
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.body.pixelSize
         }
         Button {
             id: home

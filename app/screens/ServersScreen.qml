@@ -64,7 +64,7 @@ Rectangle {
                 selectionColor: Theme.accent
                 selectedTextColor: Theme.onAccent
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.fieldText.pixelSize
                 inputMethodHints: Qt.ImhNoPredictiveText
                 Accessible.role: Accessible.EditableText
                 Accessible.name: qsTr("Search by country or city...")
@@ -103,8 +103,7 @@ Rectangle {
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Clear search")
-                Keys.onReturnPressed: clear.clicked()
-                Keys.onEnterPressed: clear.clicked()
+                KeyActivation.onActivated: clear.clicked()
                 onClicked: {
                     search.clear();
                     search.forceActiveFocus();
@@ -121,8 +120,10 @@ Rectangle {
                 background: Rectangle {
                     radius: 20
                     color: clear.down ? Theme.colors.surfaceRaised : "transparent"
-                    border.width: clear.visualFocus ? 2 : 0
-                    border.color: Theme.accent
+                    FocusRing {
+                        shown: clear.visualFocus
+                        radius: 20
+                    }
                 }
             }
         }
@@ -196,7 +197,7 @@ Rectangle {
                         text: screen.listHeading
                         color: Theme.colors.textMuted
                         font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.detail.pixelSize
                         font.weight: Font.DemiBold
                         font.letterSpacing: 0.5
                         Accessible.ignored: true

@@ -168,7 +168,7 @@ Rectangle {
                     text: AppInfo.version
                     color: Theme.colors.textMuted
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.body.pixelSize
                 }
             }
             SettingsRow {

@@ -135,7 +135,7 @@ Rectangle {
                     text: qsTr("Connect to the secure internet")
                     color: Theme.colors.textPrimary
                     font.family: Theme.fontFamily
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.headline.pixelSize
                     font.weight: 600
                     Accessible.role: Accessible.Heading
                     Accessible.name: heading.text
@@ -184,7 +184,7 @@ Rectangle {
                     onAccepted: screen.submit()
                 }
 
-                LinkButton {
+                TextButton {
                     id: forgot
                     objectName: "forgotPassword"
                     Layout.alignment: Qt.AlignRight
@@ -194,7 +194,7 @@ Rectangle {
                     onClicked: screen.openForgotPassword()
                 }
 
-                SubmitButton {
+                PrimaryButton {
                     id: submit
                     objectName: "submitButton"
                     Layout.fillWidth: true
@@ -214,11 +214,11 @@ Rectangle {
                         text: qsTr("Don't have an account? ")
                         color: Theme.colors.textSecondary
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.body.pixelSize
                         Accessible.role: Accessible.StaticText
                         Accessible.name: noAccount.text
                     }
-                    LinkButton {
+                    TextButton {
                         id: createAccount
                         objectName: "createAccount"
                         anchors.verticalCenter: parent.verticalCenter

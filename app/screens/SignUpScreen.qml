@@ -98,7 +98,7 @@ Rectangle {
                     text: qsTr("Create Account")
                     color: Theme.colors.textPrimary
                     font.family: Theme.fontFamily
-                    font.pixelSize: 20
+                    font.pixelSize: Theme.headline.pixelSize
                     font.weight: 600
                     Accessible.role: Accessible.Heading
                     Accessible.name: heading.text
@@ -162,7 +162,7 @@ Rectangle {
                         }
                     }
 
-                    LinkButton {
+                    TextButton {
                         id: referralLink
                         objectName: "referralLink"
                         visible: !screen.showReferralField
@@ -188,7 +188,7 @@ Rectangle {
                     }
                 }
 
-                SubmitButton {
+                PrimaryButton {
                     id: submit
                     objectName: "submitButton"
                     Layout.fillWidth: true
@@ -208,11 +208,11 @@ Rectangle {
                         text: qsTr("Already have an account? ")
                         color: Theme.colors.textSecondary
                         font.family: Theme.fontFamily
-                        font.pixelSize: 14
+                        font.pixelSize: Theme.body.pixelSize
                         Accessible.role: Accessible.StaticText
                         Accessible.name: haveAccount.text
                     }
-                    LinkButton {
+                    TextButton {
                         id: signIn
                         objectName: "signInLink"
                         anchors.verticalCenter: parent.verticalCenter

@@ -7,6 +7,8 @@
 
 #include <QQmlEngine>
 
+#include <algorithm>
+
 namespace tovra::app {
 
 Theme::Theme(SettingsController* settings, std::unique_ptr<DesktopSettings> desktop, ScreenInfo* screen,
@@ -35,6 +37,12 @@ Theme::Theme(SettingsController* settings, std::unique_ptr<DesktopSettings> desk
 }
 
 Theme::~Theme() = default;
+
+QColor Theme::tint(const QColor& color, qreal opacity) const {
+    QColor c = color;
+    c.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
+    return c;
+}
 
 Theme* Theme::create(QQmlEngine* engine, QJSEngine*) {
     if (auto* given = providedBy<Theme>(engine)) {

@@ -40,6 +40,9 @@ class Theme : public QObject {
     Q_PROPERTY(QColor secondary READ secondary NOTIFY modeChanged)
     Q_PROPERTY(QColor tertiary READ tertiary NOTIFY modeChanged)
     Q_PROPERTY(QColor error READ error NOTIFY modeChanged)
+    Q_PROPERTY(QColor warning READ warning NOTIFY modeChanged)
+    Q_PROPERTY(QColor success READ success NOTIFY modeChanged)
+    Q_PROPERTY(QColor scrim READ scrim NOTIFY modeChanged)
     Q_PROPERTY(QColor inputFill READ inputFill NOTIFY modeChanged)
     Q_PROPERTY(QColor inputLabel READ inputLabel NOTIFY modeChanged)
     Q_PROPERTY(QColor hint READ hint NOTIFY modeChanged)
@@ -57,6 +60,10 @@ class Theme : public QObject {
     Q_PROPERTY(QColor purple READ purple CONSTANT)
     Q_PROPERTY(QColor lavender READ lavender CONSTANT)
     Q_PROPERTY(QColor pink READ pink CONSTANT)
+    Q_PROPERTY(QColor appBarStart READ appBarStart CONSTANT)
+    Q_PROPERTY(QColor appBarMiddle READ appBarMiddle CONSTANT)
+    Q_PROPERTY(QColor appBarEnd READ appBarEnd CONSTANT)
+    Q_PROPERTY(QColor appBarForeground READ appBarForeground CONSTANT)
     Q_PROPERTY(QFont displayLarge READ displayLarge NOTIFY modeChanged)
     Q_PROPERTY(QFont displayMedium READ displayMedium NOTIFY modeChanged)
     Q_PROPERTY(QFont headlineLarge READ headlineLarge NOTIFY modeChanged)
@@ -71,6 +78,15 @@ class Theme : public QObject {
     Q_PROPERTY(QFont appBarTitle READ appBarTitle NOTIFY modeChanged)
     Q_PROPERTY(QFont buttonText READ buttonText NOTIFY modeChanged)
     Q_PROPERTY(QFont textButtonText READ textButtonText NOTIFY modeChanged)
+    Q_PROPERTY(QFont fieldText READ fieldText NOTIFY modeChanged)
+    Q_PROPERTY(QFont fieldLabel READ fieldLabel NOTIFY modeChanged)
+    Q_PROPERTY(QFont itemTitle READ itemTitle NOTIFY modeChanged)
+    Q_PROPERTY(QFont detail READ detail NOTIFY modeChanged)
+    Q_PROPERTY(QFont smallLabel READ smallLabel NOTIFY modeChanged)
+    Q_PROPERTY(QFont sectionHeader READ sectionHeader NOTIFY modeChanged)
+    Q_PROPERTY(QFont planName READ planName NOTIFY modeChanged)
+    Q_PROPERTY(QFont tabLabel READ tabLabel NOTIFY modeChanged)
+    Q_PROPERTY(QFont tabLabelSelected READ tabLabelSelected NOTIFY modeChanged)
     Q_PROPERTY(QColor bodyColor READ bodyColor NOTIFY modeChanged)
     Q_PROPERTY(QColor bodySmallColor READ bodySmallColor NOTIFY modeChanged)
 
@@ -97,6 +113,9 @@ public:
     QColor secondary() const { return m_palette->secondary; }
     QColor tertiary() const { return m_palette->tertiary; }
     QColor error() const { return m_palette->error; }
+    QColor warning() const { return m_palette->warning; }
+    QColor success() const { return m_palette->success; }
+    QColor scrim() const { return m_palette->scrim; }
     QColor inputFill() const { return m_palette->inputFill; }
     QColor inputLabel() const { return m_palette->inputLabel; }
     QColor hint() const { return m_palette->hint; }
@@ -114,6 +133,10 @@ public:
     QColor purple() const { return QColor::fromRgb(kPurple); }
     QColor lavender() const { return QColor::fromRgb(kLavender); }
     QColor pink() const { return QColor::fromRgb(kPink); }
+    QColor appBarStart() const { return QColor::fromRgb(kAppBarStart); }
+    QColor appBarMiddle() const { return QColor::fromRgb(kAppBarMiddle); }
+    QColor appBarEnd() const { return QColor::fromRgb(kAppBarEnd); }
+    QColor appBarForeground() const { return QColor::fromRgb(kAppBarForeground); }
     QFont displayLarge() const { return m_type.displayLarge; }
     QFont displayMedium() const { return m_type.displayMedium; }
     QFont headlineLarge() const { return m_type.headlineLarge; }
@@ -128,8 +151,21 @@ public:
     QFont appBarTitle() const { return m_type.appBarTitle; }
     QFont buttonText() const { return m_type.buttonText; }
     QFont textButtonText() const { return m_type.textButtonText; }
+    QFont fieldText() const { return m_type.fieldText; }
+    QFont fieldLabel() const { return m_type.fieldLabel; }
+    QFont itemTitle() const { return m_type.itemTitle; }
+    QFont detail() const { return m_type.detail; }
+    QFont smallLabel() const { return m_type.smallLabel; }
+    QFont sectionHeader() const { return m_type.sectionHeader; }
+    QFont planName() const { return m_type.planName; }
+    QFont tabLabel() const { return m_type.tabLabel; }
+    QFont tabLabelSelected() const { return m_type.tabLabelSelected; }
     QColor bodyColor() const { return m_type.bodyColor; }
     QColor bodySmallColor() const { return m_type.bodySmallColor; }
+
+    // `color` at the given opacity (0 to 1), whatever its own alpha: the tints, glows and veils
+    // that views lay over a role.
+    Q_INVOKABLE QColor tint(const QColor& color, qreal opacity) const;
 
 signals:
     void modeChanged();

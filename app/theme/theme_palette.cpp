@@ -24,6 +24,9 @@ ThemePalette makeDark() {
     p.secondary = rgb(0xFFA78BFA);
     p.tertiary = rgb(0xFFA855F7);
     p.error = rgb(0xFFF0616D);
+    p.warning = rgb(0xFFF5A524);
+    p.success = rgb(0xFF34D39A);
+    p.scrim = rgb(0xFF000000);
     p.inputFill = rgb(0xFF12161F);
     p.inputLabel = rgb(0xFF98A1B2);
     p.hint = rgb(0xFF5C6576);
@@ -51,6 +54,9 @@ ThemePalette makeLight() {
     p.secondary = rgb(0xFF7C3AED);
     p.tertiary = rgb(0xFFA855F7);
     p.error = rgb(0xFFF0616D);
+    p.warning = rgb(0xFFF5A524);
+    p.success = rgb(0xFF34D39A);
+    p.scrim = rgb(0xFF000000);
     p.inputFill = rgb(0xFFF1F3F8);
     p.inputLabel = rgb(0xFF5A6473);
     p.hint = rgb(0xFF94A3B8);

@@ -16,7 +16,10 @@ struct ThemePalette {
     QColor textButton;
     QColor secondary;  // secondary accent of the colour scheme
     QColor tertiary;
-    QColor error;  // error borders, destructive entries
+    QColor error;    // error borders, destructive entries
+    QColor warning;  // a figure close to its limit
+    QColor success;  // an active plan
+    QColor scrim;    // the veil under a modal dialog (given its opacity where it is used)
     QColor inputFill;
     QColor inputLabel;
     QColor hint;
@@ -39,5 +42,11 @@ inline constexpr QRgb kViolet = 0xFF8B5CF6;
 inline constexpr QRgb kPurple = 0xFFA855F7;
 inline constexpr QRgb kLavender = 0xFFA78BFA;
 inline constexpr QRgb kPink = 0xFFEC4899;
+
+// The app bar's light brand gradient and the colour of the actions drawn on it, in both themes.
+inline constexpr QRgb kAppBarStart = 0xFFF1EAFB;
+inline constexpr QRgb kAppBarMiddle = 0xFFF4ECF8;
+inline constexpr QRgb kAppBarEnd = 0xFFF9EDF3;
+inline constexpr QRgb kAppBarForeground = 0xFF0A0D14;
 
 }  // namespace tovra::app

@@ -27,6 +27,16 @@ struct TypeScale {
     QFont appBarTitle;     // 17, 600
     QFont buttonText;      // 15, 600, 0.3: filled and outlined buttons
     QFont textButtonText;  // 14, 500
+    // Sizes of the screens' own parts that the table above has no style for, named by use.
+    QFont fieldText;         // 15, 400: what is typed in a text field
+    QFont fieldLabel;        // 13, 500: a text field's label
+    QFont itemTitle;         // 15, 600: the title of a list row or a card
+    QFont detail;            // 13, 400: second lines of cards, banners and menus
+    QFont smallLabel;        // 11, 600: the small labels under figures and on badges
+    QFont sectionHeader;     // 12, 600, 1.0: a section's title in capitals
+    QFont planName;          // 17, 700: the plan's name on its card
+    QFont tabLabel;          // tab bar label: 11, 500, 0.4 dark; 12, 500 light (the standard style)
+    QFont tabLabelSelected;  // the selected tab's: 11, 600, 0.4 dark; 14, 600 light
     QColor bodyColor;
     QColor bodySmallColor;
 };

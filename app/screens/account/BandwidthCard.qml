@@ -30,7 +30,7 @@ Card {
                 text: qsTr("Bandwidth")
                 color: Theme.colors.textPrimary
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.itemTitle.pixelSize
                 font.weight: 600
                 elide: Text.ElideRight
             }
@@ -40,7 +40,7 @@ Card {
                 text: card.summary.unlimited ? qsTr("Unlimited") : card.summary.usage
                 color: Theme.violet
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.detail.pixelSize
                 font.weight: 600
                 Accessible.role: Accessible.StaticText
                 Accessible.name: caption.text + ": " + usage.text
@@ -63,7 +63,7 @@ Card {
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
                 width: track.width * card.summary.ratio
-                color: card.summary.high ? "#F5A524" : Theme.violet
+                color: card.summary.high ? Theme.warning : Theme.violet
             }
         }
     }

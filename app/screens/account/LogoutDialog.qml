@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tovra.theme
@@ -8,41 +7,29 @@ import Tovra.l10n
 import Tovra.shell
 import Tovra.screens
 
-// Asks before signing out: a standard alert dialog with its title, its text, and the actions at
-// its foot, a "Cancel" text button and a red filled "Log Out". "Log Out" emits `confirmed`;
-// Cancel, a click on the veil and Escape only close it.
-Popup {
+// Asks before signing out: an AppDialog in the look of a standard alert dialog (raised, rounded,
+// over the veil at 0.5) with its title, its text, and the actions at its foot, a "Cancel" text
+// button and a red filled "Log Out". "Log Out" emits `confirmed`; Cancel, a click on the veil and
+// Escape only close it.
+AppDialog {
     id: dialog
 
     signal confirmed()
 
     parent: T.Overlay.overlay
-    anchors.centerIn: T.Overlay.overlay
-    width: Math.min(360, (dialog.parent ? dialog.parent.width : 360) - 48)
-    modal: true
-    focus: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    maxWidth: 360
+    veilOpacity: 0.5
+    veilText: qsTr("Dismiss")
+    radius: 20
+    fill: Theme.colors.surfaceRaised
     padding: 24
-    onOpened: cancel.forceActiveFocus()
-
-    T.Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.5)
-        Accessible.role: Accessible.Button
-        Accessible.name: qsTr("Dismiss")
-    }
+    initialFocus: cancel
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150; easing.type: Easing.OutCubic }
     }
     exit: Transition {
         NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100; easing.type: Easing.InCubic }
-    }
-
-    background: Rectangle {
-        radius: 20
-        color: Theme.colors.surfaceRaised
-        border.width: 1
-        border.color: Theme.colors.border
     }
 
     ColumnLayout {
@@ -82,69 +69,29 @@ Popup {
             Layout.topMargin: 24
             spacing: 8
 
-            Button {
+            TextButton {
                 id: cancel
                 objectName: "logoutCancel"
                 implicitHeight: 40
                 leftPadding: 16
                 rightPadding: 16
+                radius: 20
                 text: qsTr("Cancel")
-                flat: true
-                focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
-                Accessible.name: cancel.text
-                Keys.onReturnPressed: cancel.clicked()
-                Keys.onEnterPressed: cancel.clicked()
                 onClicked: dialog.close()
-                contentItem: Text {
-                    text: cancel.text
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: Theme.textButton
-                    font: Theme.textButtonText
-                }
-                background: Rectangle {
-                    radius: 20
-                    color: Theme.textButton
-                    opacity: cancel.pressed || cancel.visualFocus ? 0.14 : (cancel.hovered ? 0.08 : 0)
-                    border.width: cancel.visualFocus ? 2 : 0
-                    border.color: Theme.textButton
-                }
             }
-            Button {
+            PrimaryButton {
                 id: confirm
                 objectName: "logoutConfirm"
                 implicitHeight: 40
                 leftPadding: 24
                 rightPadding: 24
+                radius: 20
+                fill: Theme.error
                 text: qsTr("Log Out")
-                focusPolicy: Qt.StrongFocus
-                Accessible.role: Accessible.Button
-                Accessible.name: confirm.text
-                Keys.onReturnPressed: confirm.clicked()
-                Keys.onEnterPressed: confirm.clicked()
                 onClicked: {
                     dialog.close();
                     dialog.confirmed();
-                }
-                contentItem: Text {
-                    text: confirm.text
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: Theme.onAccent
-                    font: Theme.buttonText
-                }
-                background: Rectangle {
-                    radius: 20
-                    color: Theme.error
-                    border.width: confirm.visualFocus ? 2 : 0
-                    border.color: Theme.colors.textPrimary
-                    Rectangle {
-                        anchors.fill: parent
-                        radius: parent.radius
-                        color: Theme.onAccent
-                        opacity: confirm.pressed ? 0.14 : (confirm.hovered ? 0.08 : 0)
-                    }
                 }
             }
         }

@@ -36,7 +36,7 @@ Card {
                     text: card.summary.planTitle.length > 0 ? card.summary.planTitle : qsTr("Free Plan")
                     color: Theme.colors.textPrimary
                     font.family: Theme.fontFamily
-                    font.pixelSize: 17
+                    font.pixelSize: Theme.planName.pixelSize
                     font.weight: Font.Bold
                     elide: Text.ElideRight
                     Accessible.role: Accessible.StaticText
@@ -46,9 +46,9 @@ Card {
                     id: badge
                     objectName: "planState"
                     text: card.summary.capitals(card.stateWord)
-                    color: card.summary.planActive ? "#34D39A" : Theme.colors.textMuted
+                    color: card.summary.planActive ? Theme.success : Theme.colors.textMuted
                     font.family: Theme.fontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.smallLabel.pixelSize
                     font.weight: 600
                     font.letterSpacing: 1.6
                     Accessible.role: Accessible.StaticText
@@ -70,7 +70,7 @@ Card {
                 text: qsTr("End Date")
                 color: Theme.colors.textMuted
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.detail.pixelSize
             }
             Text {
                 id: endDate
@@ -78,7 +78,7 @@ Card {
                 text: card.summary.endDate.length > 0 ? card.summary.endDate : "—"
                 color: Theme.colors.textPrimary
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.detail.pixelSize
                 font.weight: 600
                 Accessible.role: Accessible.StaticText
                 Accessible.name: caption.text + ": " + endDate.text

@@ -51,7 +51,7 @@ RowLayout {
             text: header.summary.initials
             color: Theme.violet
             font.family: Theme.fontFamily
-            font.pixelSize: 24
+            font.pixelSize: Theme.headlineLarge.pixelSize
             font.weight: Font.Bold
         }
     }
@@ -68,7 +68,7 @@ RowLayout {
             text: header.summary.name.length > 0 ? header.summary.name : qsTr("User")
             color: Theme.colors.textPrimary
             font.family: Theme.fontFamily
-            font.pixelSize: 18
+            font.pixelSize: Theme.titleLarge.pixelSize
             font.weight: 600
             wrapMode: Text.Wrap
             maximumLineCount: 2
@@ -84,7 +84,7 @@ RowLayout {
             text: header.summary.email
             color: Theme.colors.textSecondary
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.body.pixelSize
             wrapMode: Text.WrapAnywhere
             maximumLineCount: 2
             elide: Text.ElideRight

@@ -5,7 +5,6 @@ target_sources(tovra_app_screens PRIVATE
   account/web_session.cpp account/web_session.hpp
   account/sign_out_flow.cpp account/sign_out_flow.hpp)
 qt_target_qml_sources(tovra_app_screens QML_FILES
-  account/ActionButton.qml
   account/LogoutDialog.qml
   account/ProfileHeader.qml
   account/PlanCard.qml

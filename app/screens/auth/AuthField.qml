@@ -39,7 +39,7 @@ ColumnLayout {
         text: field.label
         color: Theme.inputLabel
         font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: Theme.fieldLabel.pixelSize
         font.weight: Font.Medium
         Accessible.ignored: true
     }
@@ -57,7 +57,7 @@ ColumnLayout {
         selectedTextColor: Theme.onAccent
         placeholderTextColor: Theme.hint
         font.family: Theme.fontFamily
-        font.pixelSize: 15
+        font.pixelSize: Theme.fieldText.pixelSize
         echoMode: field.secret && field.obscured ? TextInput.Password : TextInput.Normal
         passwordCharacter: "\u2022"
         Accessible.name: field.label
@@ -102,7 +102,7 @@ ColumnLayout {
             Accessible.name: field.obscured ? qsTr("Show password") : qsTr("Hide password")
             background: Rectangle {
                 radius: 22
-                color: eye.visualFocus ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.18) : "transparent"
+                color: Theme.tint(Theme.accent, eye.visualFocus ? 0.18 : 0)
             }
             contentItem: Item {
                 AppIcon {
@@ -114,8 +114,7 @@ ColumnLayout {
                 }
             }
             onClicked: field.toggleObscured()
-            Keys.onReturnPressed: field.toggleObscured()
-            Keys.onEnterPressed: field.toggleObscured()
+            KeyActivation.onActivated: field.toggleObscured()
         }
     }
 
@@ -129,7 +128,7 @@ ColumnLayout {
         color: Theme.error
         wrapMode: Text.Wrap
         font.family: Theme.fontFamily
-        font.pixelSize: 12
+        font.pixelSize: Theme.bodySmall.pixelSize
         Accessible.role: Accessible.StaticText
         Accessible.name: message.text
     }

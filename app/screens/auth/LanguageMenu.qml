@@ -44,7 +44,7 @@ Item {
                 text: button.text
                 color: Theme.colors.textPrimary
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.detail.pixelSize
                 font.weight: Font.DemiBold
                 font.letterSpacing: 0.5
             }
@@ -62,8 +62,7 @@ Item {
             border.color: button.visualFocus ? Theme.accent : Theme.colors.border
         }
         onClicked: rows.open()
-        Keys.onReturnPressed: rows.open()
-        Keys.onEnterPressed: rows.open()
+        KeyActivation.onActivated: rows.open()
     }
 
     Menu {

@@ -36,7 +36,7 @@ MenuItem {
             text: row.label
             color: row.selected ? Theme.accent : Theme.colors.textPrimary
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.body.pixelSize
             font.weight: row.selected ? Font.DemiBold : Font.Normal
         }
         AppIcon {

@@ -7,8 +7,6 @@ target_sources(tovra_app_screens PRIVATE
 qt_target_qml_sources(tovra_app_screens QML_FILES
   auth/AuthMessages.qml
   auth/AuthField.qml
-  auth/LinkButton.qml
-  auth/SubmitButton.qml
   auth/LanguageMenu.qml
   auth/LanguageRow.qml
   shared/ErrorDialog.qml)

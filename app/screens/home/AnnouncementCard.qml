@@ -36,10 +36,9 @@ Item {
     Accessible.focusable: card.linked
     Accessible.focused: card.activeFocus
     Accessible.onPressAction: card.open()
-    Keys.enabled: card.linked
-    Keys.onReturnPressed: card.open()
-    Keys.onEnterPressed: card.open()
-    Keys.onSpacePressed: card.open()
+    KeyActivation.enabled: card.linked
+    KeyActivation.space: true
+    KeyActivation.onActivated: card.open()
 
     TapHandler {
         id: tap
@@ -56,8 +55,11 @@ Item {
         id: frame
         anchors.fill: parent
         color: Theme.colors.surface
-        border.width: card.activeFocus ? 2 : 1
-        border.color: card.activeFocus ? Theme.accent : Theme.colors.border
+        border.width: 1
+        border.color: Theme.colors.border
+        FocusRing {
+            shown: card.activeFocus
+        }
     }
 
     ColumnLayout {
@@ -123,7 +125,7 @@ Item {
                     wrapMode: Text.Wrap
                     color: Theme.colors.textPrimary
                     font.family: Theme.fontFamily
-                    font.pixelSize: 14
+                    font.pixelSize: Theme.titleSmall.pixelSize
                     font.weight: Font.Bold
                 }
                 DataText {
@@ -136,7 +138,7 @@ Item {
                     lineHeight: 1.35
                     color: Theme.colors.textSecondary
                     font.family: Theme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.detail.pixelSize
                 }
             }
             AppIcon {

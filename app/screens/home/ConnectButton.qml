@@ -36,8 +36,7 @@ Item {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         Accessible.name: control.home.row.label
-        Keys.onReturnPressed: area.clicked()
-        Keys.onEnterPressed: area.clicked()
+        KeyActivation.onActivated: area.clicked()
         // The action follows the state at the moment of the click (the controller's toggle).
         onClicked: control.home.toggle()
 
@@ -61,11 +60,11 @@ Item {
                         focalY: glow.height / 2
                         GradientStop {
                             position: 0
-                            color: Qt.rgba(control.ring.r, control.ring.g, control.ring.b, 0.10 + 0.14 * control.pulse)
+                            color: Theme.tint(control.ring, 0.10 + 0.14 * control.pulse)
                         }
                         GradientStop {
                             position: 1
-                            color: Qt.rgba(control.ring.r, control.ring.g, control.ring.b, 0)
+                            color: Theme.tint(control.ring, 0)
                         }
                     }
                     startX: glow.width / 2
@@ -108,7 +107,7 @@ Item {
                 antialiasing: true
                 color: "transparent"
                 border.width: 1
-                border.color: Qt.rgba(control.ring.r, control.ring.g, control.ring.b, 0.28)
+                border.color: Theme.tint(control.ring, 0.28)
             }
 
             Rectangle {
@@ -175,7 +174,7 @@ Item {
             anchors.centerIn: parent
             opacity: 0
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.detail.pixelSize
             font.weight: Font.DemiBold
             font.letterSpacing: 0.4
         }
@@ -186,7 +185,7 @@ Item {
             text: labelBox.shownText
             color: labelBox.shownColor
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.detail.pixelSize
             font.weight: Font.DemiBold
             font.letterSpacing: 0.4
         }

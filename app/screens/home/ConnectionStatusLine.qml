@@ -44,7 +44,7 @@ Item {
                 elide: Text.ElideRight
                 color: line.home.row.statusColor
                 font.family: Theme.fontFamily
-                font.pixelSize: 16
+                font.pixelSize: Theme.title.pixelSize
                 font.weight: line.home.row.statusStrong ? Font.DemiBold : Font.Medium
             }
         }

@@ -11,12 +11,12 @@ Rectangle {
     id: banner
 
     property string text
-    readonly property color tone: "#F0616D"
+    readonly property color tone: Theme.error
 
     implicitHeight: row.implicitHeight + 24
-    color: Qt.rgba(banner.tone.r, banner.tone.g, banner.tone.b, 0.10)
+    color: Theme.tint(banner.tone, 0.10)
     border.width: 1
-    border.color: Qt.rgba(banner.tone.r, banner.tone.g, banner.tone.b, 0.30)
+    border.color: Theme.tint(banner.tone, 0.30)
     Accessible.role: Accessible.AlertMessage
     Accessible.name: banner.text
 
@@ -45,7 +45,7 @@ Rectangle {
             wrapMode: Text.Wrap
             color: banner.tone
             font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.detail.pixelSize
         }
     }
 }

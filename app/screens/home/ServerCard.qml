@@ -23,16 +23,18 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: card.home.serverTitle
     Accessible.description: card.subtitle
-    Keys.onReturnPressed: card.clicked()
-    Keys.onEnterPressed: card.clicked()
+    KeyActivation.onActivated: card.clicked()
     onClicked: AppRouter.navigateTo("/servers")
 
     Rectangle {
         id: frame
         anchors.fill: parent
         color: Theme.colors.surface
-        border.width: card.visualFocus ? 2 : 1
-        border.color: card.visualFocus ? Theme.accent : Theme.colors.border
+        border.width: 1
+        border.color: Theme.colors.border
+        FocusRing {
+            shown: card.visualFocus
+        }
     }
 
     RowLayout {
@@ -76,7 +78,7 @@ AbstractButton {
                 elide: Text.ElideRight
                 color: Theme.colors.textPrimary
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.itemTitle.pixelSize
                 font.weight: Font.DemiBold
             }
             Text {
@@ -87,7 +89,7 @@ AbstractButton {
                 elide: Text.ElideRight
                 color: Theme.colors.textSecondary
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.bodySmall.pixelSize
             }
         }
 

@@ -38,7 +38,7 @@ Card {
             elide: Text.ElideRight
             color: Theme.colors.textPrimary
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.label.pixelSize
             font.weight: Font.DemiBold
         }
         Text {
@@ -48,7 +48,7 @@ Card {
             elide: Text.ElideRight
             color: Theme.colors.textMuted
             font.family: Theme.fontFamily
-            font.pixelSize: 11
+            font.pixelSize: Theme.smallLabel.pixelSize
         }
     }
 }

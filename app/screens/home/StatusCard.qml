@@ -50,7 +50,7 @@ Card {
                 elide: Text.ElideRight
                 color: card.home.row.titleColor
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.itemTitle.pixelSize
                 font.weight: Font.DemiBold
             }
             Text {
@@ -63,7 +63,7 @@ Card {
                       ? Formatters.elapsed(card.home.elapsedSeconds) : ""
                 color: Theme.colors.textSecondary
                 font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.detail.pixelSize
                 font.weight: Font.Medium
             }
         }
@@ -97,7 +97,7 @@ Card {
                     text: qsTr("Server")
                     color: Theme.colors.textMuted
                     font.family: Theme.fontFamily
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.smallLabel.pixelSize
                 }
                 RowLayout {
                     id: serverLine
@@ -118,7 +118,7 @@ Card {
                         elide: Text.ElideRight
                         color: Theme.colors.textPrimary
                         font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.detail.pixelSize
                         font.weight: Font.Medium
                     }
                 }

@@ -39,8 +39,7 @@ ItemDelegate {
     Accessible.onPressAction: tile.picked()
 
     onClicked: tile.picked()
-    Keys.onReturnPressed: tile.picked()
-    Keys.onEnterPressed: tile.picked()
+    KeyActivation.onActivated: tile.picked()
 
     background: Item {
         GradientDivider {
@@ -90,7 +89,7 @@ ItemDelegate {
             maximumLineCount: 1
             color: tile.nameColor
             font.family: Theme.fontFamily
-            font.pixelSize: 15
+            font.pixelSize: Theme.itemTitle.pixelSize
             font.weight: tile.selected ? Font.Bold : Font.Medium
             Accessible.ignored: true
         }

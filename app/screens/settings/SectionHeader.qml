@@ -17,7 +17,7 @@ Text {
     text: SectionText.capitals(header.title)
     color: Theme.colors.textMuted
     font.family: Theme.fontFamily
-    font.pixelSize: 12
+    font.pixelSize: Theme.sectionHeader.pixelSize
     font.weight: 600
     font.letterSpacing: 1.0
     Accessible.role: Accessible.Heading

@@ -28,8 +28,7 @@ AbstractButton {
     Accessible.checkable: true
     Accessible.checked: segment.selected
     Accessible.onPressAction: segment.clicked()
-    Keys.onReturnPressed: segment.clicked()
-    Keys.onEnterPressed: segment.clicked()
+    KeyActivation.onActivated: segment.clicked()
 
     contentItem: Row {
         spacing: 6
@@ -45,13 +44,13 @@ AbstractButton {
             text: segment.label
             color: segment.foreground
             font.family: Theme.fontFamily
-            font.pixelSize: 12
+            font.pixelSize: Theme.bodySmall.pixelSize
             font.weight: 600
         }
     }
 
     background: Rectangle {
-        color: segment.selected ? Qt.rgba(Theme.violet.r, Theme.violet.g, Theme.violet.b, 0.16) : "transparent"
+        color: segment.selected ? Theme.tint(Theme.violet, 0.16) : "transparent"
         border.width: 1
         border.color: Theme.colors.border
         Rectangle {

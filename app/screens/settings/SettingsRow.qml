@@ -35,8 +35,7 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: row.title
         Accessible.ignored: !row.clickable
-        Keys.onReturnPressed: tap.clicked()
-        Keys.onEnterPressed: tap.clicked()
+        KeyActivation.onActivated: tap.clicked()
         onClicked: row.clicked()
         background: Rectangle {
             color: Theme.colors.textPrimary
@@ -67,7 +66,7 @@ Item {
                 text: row.title
                 color: Theme.colors.textPrimary
                 font.family: Theme.fontFamily
-                font.pixelSize: 15
+                font.pixelSize: Theme.itemTitle.pixelSize
                 font.weight: 500
                 elide: Text.ElideRight
                 Accessible.role: Accessible.StaticText
@@ -81,7 +80,7 @@ Item {
                 text: row.subtitle
                 color: Theme.colors.textSecondary
                 font.family: Theme.fontFamily
-                font.pixelSize: 12
+                font.pixelSize: Theme.bodySmall.pixelSize
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.StaticText
                 Accessible.name: subtitleText.text

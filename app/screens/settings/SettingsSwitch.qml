@@ -22,8 +22,7 @@ Switch {
     Accessible.name: control.name
     Accessible.checkable: true
     Accessible.checked: control.checked
-    Keys.onReturnPressed: control.flipped(!control.on)
-    Keys.onEnterPressed: control.flipped(!control.on)
+    KeyActivation.onActivated: control.flipped(!control.on)
     onToggled: {
         const wanted = control.checked;
         // Keep showing the controller's value; it notifies when the new one is in place.
@@ -38,8 +37,10 @@ Switch {
         y: (control.height - height) / 2
         radius: 13
         color: control.checked ? Theme.switchOnTrack : Theme.switchOffTrack
-        border.width: control.visualFocus ? 2 : 0
-        border.color: Theme.accent
+        FocusRing {
+            shown: control.visualFocus
+            radius: 13
+        }
         Rectangle {
             x: control.checked ? parent.width - width - 3 : 3
             anchors.verticalCenter: parent.verticalCenter

@@ -16,7 +16,7 @@ Item {
     // The action buttons, right-aligned in the order given.
     default property alias actions: actionRow.data
     // For the actions' icons and texts.
-    readonly property color foreground: "#0A0D14"
+    readonly property color foreground: Theme.appBarForeground
 
     implicitHeight: 56
     Accessible.role: Accessible.ToolBar
@@ -32,9 +32,9 @@ Item {
                 y1: 0
                 x2: wash.width
                 y2: wash.height
-                GradientStop { position: 0; color: "#F1EAFB" }
-                GradientStop { position: 0.5; color: "#F4ECF8" }
-                GradientStop { position: 1; color: "#F9EDF3" }
+                GradientStop { position: 0; color: Theme.appBarStart }
+                GradientStop { position: 0.5; color: Theme.appBarMiddle }
+                GradientStop { position: 1; color: Theme.appBarEnd }
             }
             startX: 0
             startY: 0
@@ -58,7 +58,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 1
-        color: Qt.rgba(Theme.purple.r, Theme.purple.g, Theme.purple.b, 0.2)
+        color: Theme.tint(Theme.purple, 0.2)
     }
 
     Image {

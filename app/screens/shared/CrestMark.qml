@@ -28,8 +28,8 @@ Item {
                 centerRadius: glow.width / 2
                 focalX: glow.width / 2
                 focalY: glow.height / 2
-                GradientStop { position: 0; color: Qt.rgba(Theme.violet.r, Theme.violet.g, Theme.violet.b, 0.18) }
-                GradientStop { position: 1; color: Qt.rgba(Theme.violet.r, Theme.violet.g, Theme.violet.b, 0) }
+                GradientStop { position: 0; color: Theme.tint(Theme.violet, 0.18) }
+                GradientStop { position: 1; color: Theme.tint(Theme.violet, 0) }
             }
             startX: 0
             startY: 0

@@ -22,9 +22,9 @@ Item {
         anchors.rightMargin: divider.indent
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: Qt.rgba(divider.lineColor.r, divider.lineColor.g, divider.lineColor.b, 0) }
-            GradientStop { position: 0.5; color: Qt.rgba(divider.lineColor.r, divider.lineColor.g, divider.lineColor.b, 0.7) }
-            GradientStop { position: 1; color: Qt.rgba(divider.lineColor.r, divider.lineColor.g, divider.lineColor.b, 0) }
+            GradientStop { position: 0; color: Theme.tint(divider.lineColor, 0) }
+            GradientStop { position: 0.5; color: Theme.tint(divider.lineColor, 0.7) }
+            GradientStop { position: 1; color: Theme.tint(divider.lineColor, 0) }
         }
     }
 }

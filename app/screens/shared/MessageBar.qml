@@ -50,7 +50,7 @@ Item {
             color: bar.foreground
             wrapMode: Text.Wrap
             font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.body.pixelSize
             font.weight: Font.Medium
         }
     }

@@ -15,14 +15,14 @@ ToolButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("Quit TovraVPN")
-    Keys.onReturnPressed: button.clicked()
-    Keys.onEnterPressed: button.clicked()
+    KeyActivation.onActivated: button.clicked()
     background: Rectangle {
         radius: 20
-        color: Theme.colors.textPrimary
-        opacity: button.pressed || button.visualFocus ? 0.12 : (button.hovered ? 0.08 : 0)
-        border.width: button.visualFocus ? 2 : 0
-        border.color: Theme.accent
+        color: Theme.tint(Theme.colors.textPrimary, button.pressed || button.visualFocus ? 0.12 : (button.hovered ? 0.08 : 0))
+        FocusRing {
+            shown: button.visualFocus
+            radius: 20
+        }
     }
     contentItem: Item {
         AppIcon {

@@ -17,8 +17,7 @@ AbstractButton {
     Accessible.role: Accessible.PageTab
     Accessible.name: item.label
     Accessible.selected: item.selected
-    Keys.onReturnPressed: item.clicked()
-    Keys.onEnterPressed: item.clicked()
+    KeyActivation.onActivated: item.clicked()
 
     readonly property color tint: item.selected ? Theme.tabSelected : Theme.tabOther
 
@@ -35,19 +34,16 @@ AbstractButton {
             anchors.horizontalCenter: parent.horizontalCenter
             text: item.label
             color: item.tint
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.dark ? 11 : (item.selected ? 14 : 12)
-            font.weight: item.selected ? 600 : 500
-            font.letterSpacing: Theme.dark ? 0.4 : 0
+            font: item.selected ? Theme.tabLabelSelected : Theme.tabLabel
         }
     }
     topPadding: 10
     bottomPadding: 10
 
-    background: Rectangle {
-        color: "transparent"
-        border.width: item.visualFocus ? 2 : 0
-        border.color: Theme.accent
-        radius: 6
+    background: Item {
+        FocusRing {
+            shown: item.visualFocus
+            radius: 6
+        }
     }
 }

@@ -19,7 +19,8 @@ target_sources(tovra_app_screens PRIVATE
   shared/view_objects.hpp
   shared/links.cpp shared/links.hpp
   shared/edit_menu_texts.cpp shared/edit_menu_texts.hpp
-  shared/connection_error_text.cpp shared/connection_error_text.hpp)
+  shared/connection_error_text.cpp shared/connection_error_text.hpp
+  shared/key_activation.cpp shared/key_activation.hpp)
 qt_target_qml_sources(tovra_app_screens QML_FILES
   SplashScreen.qml
   shared/TabBarItem.qml
@@ -35,4 +36,10 @@ qt_target_qml_sources(tovra_app_screens QML_FILES
   shared/DiamondBadge.qml
   shared/GradientDivider.qml
   shared/LoadingDots.qml
-  shared/MessageBar.qml)
+  shared/MessageBar.qml
+  shared/FocusRing.qml
+  shared/BusyArc.qml
+  shared/PrimaryButton.qml
+  shared/SecondaryButton.qml
+  shared/TextButton.qml
+  shared/AppDialog.qml)
