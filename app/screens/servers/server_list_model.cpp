@@ -5,12 +5,20 @@
 #include "catalogue/country_codes.hpp"
 #include "catalogue/server_catalogue.hpp"
 #include "catalogue/unicode_text.hpp"
+#include "l10n/language_change.hpp"
+#include "screens/shared/connection_error_text.hpp"
 #include "shell/app_context.hpp"
 #include "shell/guarded.hpp"
 
 namespace tovra::app {
 
-ServerListModel::ServerListModel(QObject* parent) : QAbstractListModel(parent) {}
+ServerListModel::ServerListModel(QObject* parent) : QAbstractListModel(parent) {
+    onLanguageChange(this, [this] { emit errorCodeChanged(); });
+}
+
+QString ServerListModel::errorText() const {
+    return m_errorCode.isEmpty() ? QString() : connectionErrorText(m_errorCode);
+}
 
 void ServerListModel::componentComplete() {
     if (!m_controller && AppContext::current()) setController(&AppContext::current()->connection());

@@ -259,7 +259,7 @@ protected:
 
 // The row of a state in English and the dark palette, as the screen should show it.
 app::HomeStateRow rowOf(VpnState state) {
-    return app::homeStateRow(state, u"en", app::paletteFor(app::ThemeMode::Dark).colors);
+    return app::homeStateRow(state, app::paletteFor(app::ThemeMode::Dark).colors);
 }
 
 TEST_F(HomeScreenTest, EveryStateTheControllerReachesShowsItsRow) {
