@@ -17,27 +17,24 @@ Rectangle {
 
     property bool obscurePassword: true
     property bool showReferralField: false   // once revealed, stays
-    readonly property bool busy: AuthController.busy
+    readonly property bool busy: form.busy
 
     function submit(): void {
-        if (screen.busy)
-            return;
-        nameField.errorKey = AuthRules.fullNameError(nameField.text);
-        emailField.errorKey = AuthRules.emailError(emailField.text);
-        passwordField.errorKey = AuthRules.signUpPasswordError(passwordField.text);
-        if (nameField.errorKey.length > 0 || emailField.errorKey.length > 0 || passwordField.errorKey.length > 0)
-            return;
-        requests.signUp(nameField.text, emailField.text, passwordField.text, screen.showReferralField,
-                        referralField.text);
+        form.submit();
     }
 
-    AuthRequest {
-        id: requests
+    AuthForm {
+        id: form
+        kind: AuthForm.SignUp
+        fullName: nameField.text
+        email: emailField.text
+        password: passwordField.text
+        referral: referralField.text
+        referralShown: screen.showReferralField
         onSignedUp: AppRouter.navigateTo("/home")
         onSignUpFailed: errorDialog.showErrorDialog(
                             qsTr("Sign-up failed"),
-                            AuthController.errorText(UiLanguage.code, AuthController.lastErrorCode,
-                                                     qsTr("Registration failed.")),
+                            AuthController.errorText(AuthController.lastErrorCode, qsTr("Registration failed.")),
                             qsTr("OK"))
     }
 
@@ -108,6 +105,7 @@ Rectangle {
                     Layout.topMargin: 24
                     label: qsTr("Full Name")
                     iconName: "person"
+                    errorText: form.fullNameError
                     inputMethodHints: Qt.ImhNone  // Qt has no hints for names or capitalised words
                     enabled: !screen.busy
                     onAccepted: emailField.input.forceActiveFocus()
@@ -120,6 +118,7 @@ Rectangle {
                     Layout.topMargin: 16
                     label: qsTr("Your email address")
                     iconName: "mail"
+                    errorText: form.emailError
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                     enabled: !screen.busy
                     onAccepted: passwordField.input.forceActiveFocus()
@@ -132,6 +131,7 @@ Rectangle {
                     Layout.topMargin: 16
                     label: qsTr("Password")
                     iconName: "lock"
+                    errorText: form.passwordError
                     secret: true
                     obscured: screen.obscurePassword
                     enabled: !screen.busy
@@ -191,7 +191,7 @@ Rectangle {
                     Layout.fillWidth: true
                     Layout.topMargin: 16
                     busy: screen.busy
-                    enabled: !screen.busy
+                    enabled: form.canSubmit
                     text: qsTr("Create Account")
                     onClicked: screen.submit()
                 }

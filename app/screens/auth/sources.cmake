@@ -1,11 +1,10 @@
-# The sign-in and sign-up screens' parts, their rules and the bridge to the controllers; the
-# error dialog, which other screens share.
+# The sign-in and sign-up screens' parts, their rules and their form object (validation and
+# submission); the error dialog, which other screens share.
 target_sources(tovra_app PRIVATE
   screens/auth/auth_rules.cpp screens/auth/auth_rules.hpp
   screens/auth/auth_rules_singleton.cpp screens/auth/auth_rules_singleton.hpp
-  screens/auth/auth_request.cpp screens/auth/auth_request.hpp)
+  screens/auth/auth_form.cpp screens/auth/auth_form.hpp)
 qt_target_qml_sources(tovra_app QML_FILES
-  screens/auth/AuthMessages.qml
   screens/auth/AuthField.qml
   screens/auth/LinkButton.qml
   screens/auth/SubmitButton.qml
