@@ -17,12 +17,12 @@ Rectangle {
     signal quitRequested()
 
     property bool obscurePassword: true
-    readonly property bool isAwaitingCode: form.awaitingCode   // once true, stays for as long as the screen lives
-    readonly property bool busy: form.busy
-    readonly property bool canSubmit: form.canSubmit
+    readonly property bool isAwaitingCode: authForm.awaitingCode   // once true, stays for as long as the screen lives
+    readonly property bool busy: authForm.busy
+    readonly property bool canSubmit: authForm.canSubmit
 
     function submit(): void {
-        form.submit();
+        authForm.submit();
     }
 
     // A session the program had to end (the keyring refused the renewed sign-in) is explained
@@ -46,7 +46,7 @@ Rectangle {
     }
 
     AuthForm {
-        id: form
+        id: authForm
         kind: AuthForm.SignIn
         email: emailField.text
         password: passwordField.text
@@ -92,7 +92,7 @@ Rectangle {
             anchors.topMargin: 6
             anchors.rightMargin: 16
             language: SettingsController.language
-            onChosen: code => form.chooseLanguage(code)
+            onChosen: code => authForm.chooseLanguage(code)
         }
 
         Flickable {
@@ -139,7 +139,7 @@ Rectangle {
                     Layout.topMargin: 28
                     label: qsTr("Your email address")
                     iconName: "mail"
-                    errorText: form.emailError
+                    errorText: authForm.emailError
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                     enabled: !screen.busy && !screen.isAwaitingCode
                     onAccepted: passwordField.input.forceActiveFocus()
@@ -152,7 +152,7 @@ Rectangle {
                     Layout.topMargin: 16
                     label: qsTr("Password")
                     iconName: "lock"
-                    errorText: form.passwordError
+                    errorText: authForm.passwordError
                     secret: true
                     obscured: screen.obscurePassword
                     enabled: !screen.busy && !screen.isAwaitingCode

@@ -17,14 +17,14 @@ Rectangle {
 
     property bool obscurePassword: true
     property bool showReferralField: false   // once revealed, stays
-    readonly property bool busy: form.busy
+    readonly property bool busy: authForm.busy
 
     function submit(): void {
-        form.submit();
+        authForm.submit();
     }
 
     AuthForm {
-        id: form
+        id: authForm
         kind: AuthForm.SignUp
         fullName: nameField.text
         email: emailField.text
@@ -105,7 +105,7 @@ Rectangle {
                     Layout.topMargin: 24
                     label: qsTr("Full Name")
                     iconName: "person"
-                    errorText: form.fullNameError
+                    errorText: authForm.fullNameError
                     inputMethodHints: Qt.ImhNone  // Qt has no hints for names or capitalised words
                     enabled: !screen.busy
                     onAccepted: emailField.input.forceActiveFocus()
@@ -118,7 +118,7 @@ Rectangle {
                     Layout.topMargin: 16
                     label: qsTr("Your email address")
                     iconName: "mail"
-                    errorText: form.emailError
+                    errorText: authForm.emailError
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                     enabled: !screen.busy
                     onAccepted: passwordField.input.forceActiveFocus()
@@ -131,7 +131,7 @@ Rectangle {
                     Layout.topMargin: 16
                     label: qsTr("Password")
                     iconName: "lock"
-                    errorText: form.passwordError
+                    errorText: authForm.passwordError
                     secret: true
                     obscured: screen.obscurePassword
                     enabled: !screen.busy
@@ -191,7 +191,7 @@ Rectangle {
                     Layout.fillWidth: true
                     Layout.topMargin: 16
                     busy: screen.busy
-                    enabled: form.canSubmit
+                    enabled: authForm.canSubmit
                     text: qsTr("Create Account")
                     onClicked: screen.submit()
                 }
