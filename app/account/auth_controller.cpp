@@ -249,9 +249,8 @@ QCoro::Task<std::optional<QString>> AuthController::webSessionUrl(QString target
     }
 }
 
-QString AuthController::errorText(const QString& language, const QString& code,
-                                  const QString& fallback) const {
-    return app::errorText(language, code.isEmpty() ? std::nullopt : std::optional<QString>(code),
+QString AuthController::errorText(const QString& code, const QString& fallback) const {
+    return app::errorText(code.isEmpty() ? std::nullopt : std::optional<QString>(code),
                           fallback.isEmpty() ? std::nullopt : std::optional<QString>(fallback));
 }
 

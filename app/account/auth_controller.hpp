@@ -51,8 +51,9 @@ public:
     // A one-time link into the vendor website ("account" or "subscription"); none on any failure.
     QCoro::Task<std::optional<QString>> webSessionUrl(QString target);
 
-    Q_INVOKABLE QString errorText(const QString& language, const QString& code,
-                                  const QString& fallback = {}) const;
+    // The user text for an error code in the current language (error_text.hpp); the fallback, or
+    // "Sign in failed.", for an unknown or empty code.
+    Q_INVOKABLE QString errorText(const QString& code, const QString& fallback = {}) const;
     // Why the session was ended without the user asking (an error code), handed out once: the
     // sign-in screen that follows says so. Empty when nothing of the kind happened.
     Q_INVOKABLE QString takeEndedSessionCode();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "catalogue/country_codes.hpp"
@@ -36,14 +37,13 @@ std::string displayName(std::string_view name) {
     return fromQString(cappedText(text, kNameLimit));
 }
 
-std::string automaticServerLabel(std::string_view language) {
-    if (language == "tr") return "Otomatik Sunucu";
-    if (language == "ru") return "Автоматический сервер";
-    return "Automatic Server";
+std::string automaticServerLabel() {
+    // Translated through the app's .ts files under "ServerCatalogue".
+    return fromQString(QCoreApplication::translate("ServerCatalogue", "Automatic Server"));
 }
 
-std::string serverLabel(const ServerEntry* entry, std::string_view language) {
-    if (entry == nullptr || cleaned(entry->name).isEmpty()) return automaticServerLabel(language);
+std::string serverLabel(const ServerEntry* entry) {
+    if (entry == nullptr || cleaned(entry->name).isEmpty()) return automaticServerLabel();
     return displayName(entry->name);
 }
 

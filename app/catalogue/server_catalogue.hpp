@@ -27,12 +27,12 @@ std::string plainName(std::string_view name);
 // flag and the separators after it (white space, "-", "–", "—", "·", "|", ",").
 std::string displayName(std::string_view name);
 
-// "Automatic Server" in the UI language ("tr", "ru", anything else reads as English).
-std::string automaticServerLabel(std::string_view language);
+// "Automatic Server" in the language of the translators installed now (English without one).
+std::string automaticServerLabel();
 
 // What stands for a server on screen: displayName of its name, or the automatic label when there
 // is no entry or its plainName is empty.
-std::string serverLabel(const ServerEntry* entry, std::string_view language);
+std::string serverLabel(const ServerEntry* entry);
 
 // The servers screen's search: the entries whose lower-cased name contains the lower-cased
 // query, in order. Only the name is searched, never the country.

@@ -1,37 +1,33 @@
 #include "l10n/tray_texts.hpp"
 
+#include <QCoreApplication>
+
 #include <array>
 
 namespace tovra::app {
 namespace {
 
 struct Row {
-    const char16_t* key;
-    const char16_t* tr;
-    const char16_t* ru;
-    const char16_t* en;
+    const char* key;
+    const char* text;  // English source; the translations are in the .ts files under "TrayTexts"
 };
 
-// Every row holds all three languages. The ellipsis of "connecting" is the single character U+2026.
+// The ellipsis of "connecting" is the single character U+2026.
 constexpr std::array<Row, 7> kRows{{
-    {u"connected", u"Bağlı", u"Подключено", u"Connected"},
-    {u"disconnected", u"Bağlı değil", u"Отключено", u"Disconnected"},
-    {u"connecting", u"Bağlanıyor\u2026", u"Подключение\u2026", u"Connecting\u2026"},
-    {u"connect", u"Bağlan", u"Подключить", u"Connect"},
-    {u"disconnect", u"Bağlantıyı Kes", u"Отключить", u"Disconnect"},
-    {u"show", u"Pencereyi Göster", u"Показать окно", u"Show Window"},
-    {u"quit", u"Çıkış", u"Выход", u"Quit"},
+    {"connected", QT_TRANSLATE_NOOP("TrayTexts", "Connected")},
+    {"disconnected", QT_TRANSLATE_NOOP("TrayTexts", "Disconnected")},
+    {"connecting", QT_TRANSLATE_NOOP("TrayTexts", "Connecting…")},
+    {"connect", QT_TRANSLATE_NOOP("TrayTexts", "Connect")},
+    {"disconnect", QT_TRANSLATE_NOOP("TrayTexts", "Disconnect")},
+    {"show", QT_TRANSLATE_NOOP("TrayTexts", "Show Window")},
+    {"quit", QT_TRANSLATE_NOOP("TrayTexts", "Quit")},
 }};
 
 }  // namespace
 
-QString trayText(QStringView key, QStringView languageCode) {
-    for (const Row& row : kRows) {
-        if (key != QStringView(row.key)) continue;
-        if (languageCode == u"tr") return QString::fromUtf16(row.tr);
-        if (languageCode == u"ru") return QString::fromUtf16(row.ru);
-        return QString::fromUtf16(row.en);
-    }
+QString trayText(QStringView key) {
+    for (const Row& row : kRows)
+        if (key == QLatin1String(row.key)) return QCoreApplication::translate("TrayTexts", row.text);
     return {};
 }
 

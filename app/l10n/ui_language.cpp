@@ -1,9 +1,9 @@
 #include "l10n/ui_language.hpp"
 
+#include "base/debug_log.hpp"
+#include "base/engine_objects.hpp"
 #include "l10n/app_language.hpp"
 #include "settings/settings_controller.hpp"
-#include "base/engine_objects.hpp"
-#include "base/debug_log.hpp"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -66,7 +66,11 @@ void UiLanguage::update() {
 }
 
 void UiLanguage::apply(const QString& code) {
-    removeTranslators();
+    // The new translators go in before the old ones come out (the last installed is asked first),
+    // so a switch between two translations never passes through English: every LanguageChange
+    // that Qt sends on the way already finds the new texts.
+    std::vector<std::unique_ptr<QTranslator>> previous = std::move(m_translators);
+    m_translators.clear();
     // English is the source language: no translator, and Qt's own texts are English already.
     if (code != QLatin1String("en")) {
         installTranslator(QStringLiteral("tovra_") + code, QString::fromLatin1(kAppTranslations));
@@ -74,6 +78,7 @@ void UiLanguage::apply(const QString& code) {
         for (const char* catalogue : kQtCatalogues)
             installTranslator(QString::fromLatin1(catalogue) + QLatin1Char('_') + code, qtFolder);
     }
+    for (const auto& translator : previous) QCoreApplication::removeTranslator(translator.get());
     QLocale::setDefault(QLocale(code));
     if (m_engine) m_engine->setUiLanguage(code);
     m_code = code;

@@ -48,7 +48,6 @@ Rectangle {
     HomeModel {
         id: homeModel
         objectName: "homeModel"
-        language: UiLanguage.code
         colors: Theme.colors
     }
 
@@ -119,7 +118,7 @@ Rectangle {
                 objectName: "errorBanner"
                 Layout.fillWidth: true
                 visible: homeModel.errorCode.length > 0
-                text: ConnectionErrors.text(homeModel.errorCode, UiLanguage.code)
+                text: homeModel.errorText
             }
 
             StatusCard {

@@ -142,7 +142,7 @@ Rectangle {
                 text: serverList.emptyText === ServerListModel.NoResults
                       ? qsTr("No results found")
                       : serverList.emptyText === ServerListModel.ErrorText
-                        ? ConnectionErrors.text(serverList.errorCode, UiLanguage.code)
+                        ? serverList.errorText
                         : qsTr("Loading servers...")
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter

@@ -20,18 +20,12 @@ Rectangle {
     signal quitRequested()
 
     property bool obscurePassword: true
-    property bool isAwaitingCode: false   // once true, stays for as long as the screen lives
-    readonly property bool busy: AuthController.busy
-    readonly property bool canSubmit: AuthRules.canSubmitSignIn(screen.busy, screen.isAwaitingCode, codeField.text)
+    readonly property bool isAwaitingCode: authForm.awaitingCode   // once true, stays for as long as the screen lives
+    readonly property bool busy: authForm.busy
+    readonly property bool canSubmit: authForm.canSubmit
 
     function submit(): void {
-        if (!screen.canSubmit)
-            return;
-        emailField.errorKey = AuthRules.emailError(emailField.text);
-        passwordField.errorKey = AuthRules.signInPasswordError(passwordField.text);
-        if (emailField.errorKey.length > 0 || passwordField.errorKey.length > 0)
-            return;
-        requests.signIn(emailField.text, passwordField.text, screen.isAwaitingCode, codeField.text);
+        authForm.submit();
     }
 
     // A session the program had to end (the keyring refused the renewed sign-in) is explained
@@ -40,7 +34,7 @@ Rectangle {
         const ended = AuthController.takeEndedSessionCode();
         if (ended.length > 0)
             errorDialog.showErrorDialog(qsTr("Signed out"),
-                                        AuthController.errorText(UiLanguage.code, ended, qsTr("Sign in failed.")),
+                                        AuthController.errorText(ended, qsTr("Sign in failed.")),
                                         qsTr("OK"));
     }
     Timer {
@@ -54,17 +48,17 @@ Rectangle {
             messageBar.show(qsTr("Couldn't open the link."));
     }
 
-    AuthRequest {
-        id: requests
+    AuthForm {
+        id: authForm
+        kind: AuthForm.SignIn
+        email: emailField.text
+        password: passwordField.text
+        code: codeField.text
         onSignedIn: AppRouter.navigateTo("/home")
-        onCodeRequired: {
-            screen.isAwaitingCode = true;
-            codeField.input.forceActiveFocus();
-        }
+        onCodeRequired: codeField.input.forceActiveFocus()
         onSignInFailed: errorDialog.showErrorDialog(
                             qsTr("Sign-in failed"),
-                            AuthController.errorText(UiLanguage.code, AuthController.lastErrorCode,
-                                                     qsTr("Sign in failed.")),
+                            AuthController.errorText(AuthController.lastErrorCode, qsTr("Sign in failed.")),
                             qsTr("OK"))
     }
 
@@ -101,7 +95,7 @@ Rectangle {
             anchors.topMargin: 6
             anchors.rightMargin: 16
             language: SettingsController.language
-            onChosen: code => requests.chooseLanguage(code)
+            onChosen: code => authForm.chooseLanguage(code)
         }
 
         Flickable {
@@ -148,6 +142,7 @@ Rectangle {
                     Layout.topMargin: 28
                     label: qsTr("Your email address")
                     iconName: "mail"
+                    errorText: authForm.emailError
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                     enabled: !screen.busy && !screen.isAwaitingCode
                     onAccepted: passwordField.input.forceActiveFocus()
@@ -160,6 +155,7 @@ Rectangle {
                     Layout.topMargin: 16
                     label: qsTr("Password")
                     iconName: "lock"
+                    errorText: authForm.passwordError
                     secret: true
                     obscured: screen.obscurePassword
                     enabled: !screen.busy && !screen.isAwaitingCode

@@ -20,27 +20,24 @@ Rectangle {
 
     property bool obscurePassword: true
     property bool showReferralField: false   // once revealed, stays
-    readonly property bool busy: AuthController.busy
+    readonly property bool busy: authForm.busy
 
     function submit(): void {
-        if (screen.busy)
-            return;
-        nameField.errorKey = AuthRules.fullNameError(nameField.text);
-        emailField.errorKey = AuthRules.emailError(emailField.text);
-        passwordField.errorKey = AuthRules.signUpPasswordError(passwordField.text);
-        if (nameField.errorKey.length > 0 || emailField.errorKey.length > 0 || passwordField.errorKey.length > 0)
-            return;
-        requests.signUp(nameField.text, emailField.text, passwordField.text, screen.showReferralField,
-                        referralField.text);
+        authForm.submit();
     }
 
-    AuthRequest {
-        id: requests
+    AuthForm {
+        id: authForm
+        kind: AuthForm.SignUp
+        fullName: nameField.text
+        email: emailField.text
+        password: passwordField.text
+        referral: referralField.text
+        referralShown: screen.showReferralField
         onSignedUp: AppRouter.navigateTo("/home")
         onSignUpFailed: errorDialog.showErrorDialog(
                             qsTr("Sign-up failed"),
-                            AuthController.errorText(UiLanguage.code, AuthController.lastErrorCode,
-                                                     qsTr("Registration failed.")),
+                            AuthController.errorText(AuthController.lastErrorCode, qsTr("Registration failed.")),
                             qsTr("OK"))
     }
 
@@ -111,6 +108,7 @@ Rectangle {
                     Layout.topMargin: 24
                     label: qsTr("Full Name")
                     iconName: "person"
+                    errorText: authForm.fullNameError
                     inputMethodHints: Qt.ImhNone  // Qt has no hints for names or capitalised words
                     enabled: !screen.busy
                     onAccepted: emailField.input.forceActiveFocus()
@@ -123,6 +121,7 @@ Rectangle {
                     Layout.topMargin: 16
                     label: qsTr("Your email address")
                     iconName: "mail"
+                    errorText: authForm.emailError
                     inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
                     enabled: !screen.busy
                     onAccepted: passwordField.input.forceActiveFocus()
@@ -135,6 +134,7 @@ Rectangle {
                     Layout.topMargin: 16
                     label: qsTr("Password")
                     iconName: "lock"
+                    errorText: authForm.passwordError
                     secret: true
                     obscured: screen.obscurePassword
                     enabled: !screen.busy
@@ -194,7 +194,7 @@ Rectangle {
                     Layout.fillWidth: true
                     Layout.topMargin: 16
                     busy: screen.busy
-                    enabled: !screen.busy
+                    enabled: authForm.canSubmit
                     text: qsTr("Create Account")
                     onClicked: screen.submit()
                 }

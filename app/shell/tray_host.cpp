@@ -1,13 +1,14 @@
 #include "shell/tray_host.hpp"
 
+#include "base/debug_log.hpp"
+#include "base/engine_objects.hpp"
+#include "base/guarded.hpp"
 #include "catalogue/server_catalogue.hpp"
+#include "l10n/language_change.hpp"
 #include "l10n/tray_texts.hpp"
 #include "platform/plugin_registry.hpp"
 #include "platform/window_manager.hpp"
 #include "settings/settings_controller.hpp"
-#include "base/engine_objects.hpp"
-#include "base/debug_log.hpp"
-#include "base/guarded.hpp"
 
 #include <QGuiApplication>
 #include <QMetaEnum>
@@ -63,28 +64,30 @@ QString trayIconFile(VpnState state) {
                : QStringLiteral(":/qt/qml/Tovra/assets/images/tray_icon.ico");
 }
 
-std::vector<Entry> trayMenu(VpnState state, const QString& serverName, const QString& language) {
+std::vector<Entry> trayMenu(VpnState state, const QString& serverName) {
     const bool connected = state == VpnState::Connected;
     const QString mark = connected ? QStringLiteral("\u25CF") : QStringLiteral("\u25CB");
     std::vector<Entry> menu;
-    menu.push_back({QStringLiteral("status"),
-                    mark + QStringLiteral("  ") + trayText(statusKey(state), language), Entry::Kind::Normal,
-                    true});
+    menu.push_back({QStringLiteral("status"), mark + QStringLiteral("  ") + trayText(statusKey(state)),
+                    Entry::Kind::Normal, true});
     if (!serverName.isEmpty())
         menu.push_back(
             {QStringLiteral("server"), QStringLiteral("   ") + serverName, Entry::Kind::Normal, true});
     menu.push_back(separator());
     const QString action = connected ? QStringLiteral("disconnect") : QStringLiteral("connect");
-    menu.push_back({action, trayText(action, language), Entry::Kind::Normal, false});
-    menu.push_back({QStringLiteral("show"), trayText(u"show", language), Entry::Kind::Normal, false});
+    menu.push_back({action, trayText(action), Entry::Kind::Normal, false});
+    menu.push_back({QStringLiteral("show"), trayText(u"show"), Entry::Kind::Normal, false});
     menu.push_back(separator());
-    menu.push_back({QStringLiteral("quit"), trayText(u"quit", language), Entry::Kind::Normal, false});
+    menu.push_back({QStringLiteral("quit"), trayText(u"quit"), Entry::Kind::Normal, false});
     return menu;
 }
 
-QString traySignature(VpnState state, const QString& serverName, const QString& language) {
-    const char* name = QMetaEnum::fromType<VpnState>().valueToKey(static_cast<int>(state));
-    return QLatin1String(name) + QLatin1Char('|') + serverName + QLatin1Char('|') + language;
+QString traySignature(VpnState state, const std::vector<Entry>& menu) {
+    QString out = QLatin1String(QMetaEnum::fromType<VpnState>().valueToKey(static_cast<int>(state)));
+    for (const Entry& entry : menu)
+        out += QLatin1Char('|') + entry.key + QLatin1Char(':') + entry.label +
+               QLatin1Char(entry.disabled ? '-' : '+');
+    return out;
 }
 
 TrayHost::TrayHost(QObject* parent) : QObject(parent) {}
@@ -133,6 +136,7 @@ void TrayHost::attach(ConnectionController& connection, SettingsController& sett
     }
     connect(m_connection, &ConnectionController::changed, this, &TrayHost::refresh);
     connect(m_settings, &SettingsController::changed, this, &TrayHost::refresh);
+    onLanguageChange(this, [this] { refresh(); });
     m_signature = signature();
     build();
 }
@@ -144,7 +148,7 @@ QString TrayHost::serverName() const {
 }
 
 QString TrayHost::signature() const {
-    return traySignature(m_connection->state(), serverName(), m_settings->language());
+    return traySignature(m_connection->state(), trayMenu(m_connection->state(), serverName()));
 }
 
 void TrayHost::refresh() {
@@ -159,7 +163,7 @@ void TrayHost::build() {
     const VpnState state = m_connection->state();
     // Each part on its own: an icon that cannot be set keeps the old one and the menu still follows.
     guardedStep("setting the icon", [&] { m_tray->setIcon(trayIconFile(state)); });
-    std::vector<Entry> menu = trayMenu(state, serverName(), m_settings->language());
+    std::vector<Entry> menu = trayMenu(state, serverName());
     guardedStep("setting the menu", [&] {
         m_tray->setMenu(menu);
         m_menu = std::move(menu);

@@ -20,14 +20,13 @@ QString trayIconFile(ConnectionController::VpnState state);
 
 // The tray menu, top to bottom: the status line and, when a server with a name is selected, its
 // name (both disabled), a separator, connect or disconnect, show, a separator, quit. The texts
-// are those of `language` (the settings' code as stored).
-std::vector<TrayIcon::MenuEntry> trayMenu(ConnectionController::VpnState state, const QString& serverName,
-                                          const QString& language);
+// are those of the translators installed now (trayText).
+std::vector<TrayIcon::MenuEntry> trayMenu(ConnectionController::VpnState state, const QString& serverName);
 
-// What the tray shows depends on these three only; the menu is built again when this changes, so
-// traffic updates do not rebuild it.
-QString traySignature(ConnectionController::VpnState state, const QString& serverName,
-                      const QString& language);
+// What the tray shows: the state (its icon) and the menu's entries. The tray is built again only
+// when this changes, so traffic updates and a language change that leaves the texts as they were
+// do not rebuild it.
+QString traySignature(ConnectionController::VpnState state, const std::vector<TrayIcon::MenuEntry>& menu);
 
 // Keeps the tray icon and its menu in step with the connection and the settings, answers the
 // tray's clicks and the window's close button, and runs the quit sequence: disconnect and wait,

@@ -36,6 +36,45 @@
     </message>
 </context>
 <context>
+    <name>AuthErrors</name>
+    <message>
+        <source>Invalid email or password</source>
+        <translation>Неверный email или пароль</translation>
+    </message>
+    <message>
+        <source>Your account has been suspended</source>
+        <translation>Ваш аккаунт заблокирован</translation>
+    </message>
+    <message>
+        <source>Invalid verification code</source>
+        <translation>Неверный код подтверждения</translation>
+    </message>
+    <message>
+        <source>This email is already registered</source>
+        <translation>Этот email уже зарегистрирован</translation>
+    </message>
+    <message>
+        <source>Please check the information you entered</source>
+        <translation>Проверьте правильность введённых данных</translation>
+    </message>
+    <message>
+        <source>Something went wrong. Please try again.</source>
+        <translation>Произошла непредвиденная ошибка. Повторите попытку.</translation>
+    </message>
+    <message>
+        <source>Device limit reached. Remove a device from your account on the website to sign in here.</source>
+        <translation>Достигнут лимит устройств. Удалите устройство в личном кабинете на сайте, чтобы войти здесь.</translation>
+    </message>
+    <message>
+        <source>The system keyring could not be used, so you have been signed out. Unlock the keyring and sign in again.</source>
+        <translation>Не удалось обратиться к системному хранилищу паролей, поэтому вы вышли из аккаунта. Разблокируйте хранилище и войдите снова.</translation>
+    </message>
+    <message>
+        <source>Sign in failed.</source>
+        <translation>Не удалось войти.</translation>
+    </message>
+</context>
+<context>
     <name>AuthField</name>
     <message>
         <source>Show password</source>
@@ -47,7 +86,7 @@
     </message>
 </context>
 <context>
-    <name>AuthMessages</name>
+    <name>AuthForm</name>
     <message>
         <source>Email is required</source>
         <translation>Введите адрес электронной почты</translation>
@@ -96,6 +135,49 @@
     </message>
 </context>
 <context>
+    <name>ConnectionErrors</name>
+    <message>
+        <source>Your subscription is not active on this device</source>
+        <translation>Ваша подписка не активна на этом устройстве</translation>
+    </message>
+    <message>
+        <source>No subscription found</source>
+        <translation>Подписка не найдена</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load your subscription</source>
+        <translation>Не удалось загрузить подписку</translation>
+    </message>
+    <message>
+        <source>No server selected</source>
+        <translation>Сервер не выбран</translation>
+    </message>
+    <message>
+        <source>VPN permission denied</source>
+        <translation>Разрешение на VPN отклонено</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t connect</source>
+        <translation>Не удалось подключиться</translation>
+    </message>
+    <message>
+        <source>VPN error</source>
+        <translation>Ошибка VPN</translation>
+    </message>
+    <message>
+        <source>Server error</source>
+        <translation>Ошибка сервера</translation>
+    </message>
+    <message>
+        <source>Network error</source>
+        <translation>Ошибка сети</translation>
+    </message>
+    <message>
+        <source>Invalid response from server</source>
+        <translation>Некорректный ответ сервера</translation>
+    </message>
+</context>
+<context>
     <name>ErrorDialog</name>
     <message>
         <source>Dismiss</source>
@@ -123,6 +205,57 @@
     <message>
         <source>Duration</source>
         <translation>Длительность</translation>
+    </message>
+</context>
+<context>
+    <name>HomeStateRow</name>
+    <message>
+        <source>Connecting...</source>
+        <translation>Подключение...</translation>
+    </message>
+    <message>
+        <source>Reconnecting...</source>
+        <translation>Переподключение...</translation>
+    </message>
+    <message>
+        <source>Disconnecting...</source>
+        <translation>Отключение...</translation>
+    </message>
+    <message>
+        <source>Connection Error</source>
+        <translation>Ошибка подключения</translation>
+    </message>
+    <message>
+        <source>VPN Not Connected</source>
+        <translation>VPN отключён</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Подключиться</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <translation>Не подключено</translation>
+    </message>
+    <message>
+        <source>VPN Connected</source>
+        <translation>VPN подключён</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Отключиться</translation>
+    </message>
+    <message>
+        <source>Protected</source>
+        <translation>Защищено</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Переподключиться</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Повторить</translation>
     </message>
 </context>
 <context>
@@ -234,6 +367,13 @@
     <message>
         <source>Connect to the fastest server</source>
         <translation>Подключиться к самому быстрому серверу</translation>
+    </message>
+</context>
+<context>
+    <name>ServerCatalogue</name>
+    <message>
+        <source>Automatic Server</source>
+        <translation>Автоматический сервер</translation>
     </message>
 </context>
 <context>
@@ -467,6 +607,37 @@
     <message>
         <source>Server</source>
         <translation>Сервер</translation>
+    </message>
+</context>
+<context>
+    <name>TrayTexts</name>
+    <message>
+        <source>Connected</source>
+        <translation>Подключено</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Отключено</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Подключение…</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Подключить</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Отключить</translation>
+    </message>
+    <message>
+        <source>Show Window</source>
+        <translation>Показать окно</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Выход</translation>
     </message>
 </context>
 </TS>

@@ -36,6 +36,45 @@
     </message>
 </context>
 <context>
+    <name>AuthErrors</name>
+    <message>
+        <source>Invalid email or password</source>
+        <translation>Geçersiz e-posta veya şifre</translation>
+    </message>
+    <message>
+        <source>Your account has been suspended</source>
+        <translation>Hesabınız askıya alınmıştır</translation>
+    </message>
+    <message>
+        <source>Invalid verification code</source>
+        <translation>Geçersiz doğrulama kodu</translation>
+    </message>
+    <message>
+        <source>This email is already registered</source>
+        <translation>Bu e-posta adresi zaten kayıtlı</translation>
+    </message>
+    <message>
+        <source>Please check the information you entered</source>
+        <translation>Girdiğiniz bilgileri kontrol edin</translation>
+    </message>
+    <message>
+        <source>Something went wrong. Please try again.</source>
+        <translation>Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.</translation>
+    </message>
+    <message>
+        <source>Device limit reached. Remove a device from your account on the website to sign in here.</source>
+        <translation>Cihaz limitiniz doldu. Yeni bir cihaz için hesabınızdan (web sitesi) bir cihazı kaldırın.</translation>
+    </message>
+    <message>
+        <source>The system keyring could not be used, so you have been signed out. Unlock the keyring and sign in again.</source>
+        <translation>Sistem anahtarlığına erişilemediği için oturumunuz kapatıldı. Anahtarlığın kilidini açıp tekrar giriş yapın.</translation>
+    </message>
+    <message>
+        <source>Sign in failed.</source>
+        <translation>Giriş başarısız.</translation>
+    </message>
+</context>
+<context>
     <name>AuthField</name>
     <message>
         <source>Show password</source>
@@ -47,7 +86,7 @@
     </message>
 </context>
 <context>
-    <name>AuthMessages</name>
+    <name>AuthForm</name>
     <message>
         <source>Email is required</source>
         <translation>E-posta gerekli</translation>
@@ -96,6 +135,49 @@
     </message>
 </context>
 <context>
+    <name>ConnectionErrors</name>
+    <message>
+        <source>Your subscription is not active on this device</source>
+        <translation>Aboneliğiniz bu cihazda aktif değil</translation>
+    </message>
+    <message>
+        <source>No subscription found</source>
+        <translation>Abonelik bulunamadı</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t load your subscription</source>
+        <translation>Abonelik yüklenemedi</translation>
+    </message>
+    <message>
+        <source>No server selected</source>
+        <translation>Sunucu seçilmedi</translation>
+    </message>
+    <message>
+        <source>VPN permission denied</source>
+        <translation>VPN izni reddedildi</translation>
+    </message>
+    <message>
+        <source>Couldn&apos;t connect</source>
+        <translation>Bağlanılamadı</translation>
+    </message>
+    <message>
+        <source>VPN error</source>
+        <translation>VPN hatası</translation>
+    </message>
+    <message>
+        <source>Server error</source>
+        <translation>Sunucu hatası</translation>
+    </message>
+    <message>
+        <source>Network error</source>
+        <translation>Ağ hatası</translation>
+    </message>
+    <message>
+        <source>Invalid response from server</source>
+        <translation>Sunucudan geçersiz yanıt</translation>
+    </message>
+</context>
+<context>
     <name>ErrorDialog</name>
     <message>
         <source>Dismiss</source>
@@ -123,6 +205,57 @@
     <message>
         <source>Duration</source>
         <translation>Süre</translation>
+    </message>
+</context>
+<context>
+    <name>HomeStateRow</name>
+    <message>
+        <source>Connecting...</source>
+        <translation>Bağlanıyor...</translation>
+    </message>
+    <message>
+        <source>Reconnecting...</source>
+        <translation>Yeniden Bağlanıyor...</translation>
+    </message>
+    <message>
+        <source>Disconnecting...</source>
+        <translation>Bağlantı Kesiliyor...</translation>
+    </message>
+    <message>
+        <source>Connection Error</source>
+        <translation>Bağlantı Hatası</translation>
+    </message>
+    <message>
+        <source>VPN Not Connected</source>
+        <translation>VPN Bağlı Değil</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Bağlan</translation>
+    </message>
+    <message>
+        <source>Not Connected</source>
+        <translation>Bağlı Değil</translation>
+    </message>
+    <message>
+        <source>VPN Connected</source>
+        <translation>VPN Bağlı</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Bağlantı Kes</translation>
+    </message>
+    <message>
+        <source>Protected</source>
+        <translation>Korumalı</translation>
+    </message>
+    <message>
+        <source>Reconnect</source>
+        <translation>Yeniden Bağlan</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Tekrar Dene</translation>
     </message>
 </context>
 <context>
@@ -234,6 +367,13 @@
     <message>
         <source>Connect to the fastest server</source>
         <translation>En hızlı sunucuya bağlan</translation>
+    </message>
+</context>
+<context>
+    <name>ServerCatalogue</name>
+    <message>
+        <source>Automatic Server</source>
+        <translation>Otomatik Sunucu</translation>
     </message>
 </context>
 <context>
@@ -467,6 +607,37 @@
     <message>
         <source>Server</source>
         <translation>Sunucu</translation>
+    </message>
+</context>
+<context>
+    <name>TrayTexts</name>
+    <message>
+        <source>Connected</source>
+        <translation>Bağlı</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Bağlı değil</translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation>Bağlanıyor…</translation>
+    </message>
+    <message>
+        <source>Connect</source>
+        <translation>Bağlan</translation>
+    </message>
+    <message>
+        <source>Disconnect</source>
+        <translation>Bağlantıyı Kes</translation>
+    </message>
+    <message>
+        <source>Show Window</source>
+        <translation>Pencereyi Göster</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Çıkış</translation>
     </message>
 </context>
 </TS>

@@ -15,7 +15,7 @@ ColumnLayout {
 
     property string label
     property string iconName
-    property string errorKey             // a validator's key (AuthRules); empty: no message
+    property string errorText            // its validator's message (AuthForm); empty: none
     property bool secret: false
     property bool obscured: true
     property alias text: input.text
@@ -23,16 +23,11 @@ ColumnLayout {
     property alias validator: input.validator
     property alias maximumLength: input.maximumLength
     property alias inputMethodHints: input.inputMethodHints
-    readonly property string errorText: messages.text(field.errorKey)
 
     signal accepted()
     signal toggleObscured()
 
     spacing: 6
-
-    AuthMessages {
-        id: messages
-    }
 
     Text {
         id: caption

@@ -7,7 +7,7 @@
 namespace tovra::app {
 
 // The sign-in and sign-up forms' rules. A validator gives an empty key when the value passes,
-// otherwise the key of its message (the views hold the texts in the three languages):
+// otherwise the key of its message (AuthForm turns it into the translated text):
 // "email_required", "email_invalid", "password_required", "password_too_short",
 // "password_weak", "full_name_required", "full_name_too_short".
 QString emailError(const QString& value);

@@ -1,10 +1,12 @@
 #include "screens/home/home_model.hpp"
 
 #include "backend/announcement.hpp"
+#include "base/guarded.hpp"
 #include "catalogue/country_codes.hpp"
 #include "catalogue/server_catalogue.hpp"
+#include "l10n/language_change.hpp"
+#include "screens/shared/connection_error_text.hpp"
 #include "screens/shared/view_objects.hpp"
-#include "base/guarded.hpp"
 
 #include <QQuickWindow>
 
@@ -25,6 +27,12 @@ QString orEmpty(const std::optional<QString>& text) {
 
 HomeModel::HomeModel(QQuickItem* parent) : QQuickItem(parent) {
     connect(this, &QQuickItem::windowChanged, this, &HomeModel::watchWindow);
+    // The texts of the row, the automatic server's label and the error follow the translators.
+    onLanguageChange(this, [this] {
+        emit rowChanged();
+        emit serverChanged();
+        emit errorCodeChanged();
+    });
 }
 
 void HomeModel::setConnection(ConnectionController* connection) {
@@ -48,14 +56,6 @@ void HomeModel::setConnection(ConnectionController* connection) {
     emitAll();
 }
 
-void HomeModel::setLanguage(const QString& language) {
-    if (m_language == language) return;
-    m_language = language;
-    emit languageChanged();
-    emit rowChanged();
-    emit serverChanged();
-}
-
 void HomeModel::setColors(const AppColors& colors) {
     if (m_colors == colors) return;
     m_colors = colors;
@@ -74,22 +74,27 @@ void HomeModel::emitAll() {
 
 HomeStateRow HomeModel::row() const {
     const auto state = m_connection ? m_connection->state() : ConnectionController::VpnState::Disconnected;
-    return homeStateRow(state, m_language, m_colors);
+    return homeStateRow(state, m_colors);
 }
 
 QString HomeModel::errorCode() const {
     return m_connection ? m_connection->errorCode() : QString();
 }
 
+QString HomeModel::errorText() const {
+    const QString code = errorCode();
+    return code.isEmpty() ? QString() : connectionErrorText(code);
+}
+
 QString HomeModel::serverTitle() const {
     const ServerEntryPtr server = m_connection ? m_connection->selectedServer() : nullptr;
-    if (!server) return fromUtf8(automaticServerLabel(m_language.toStdString()));
+    if (!server) return fromUtf8(automaticServerLabel());
     return fromUtf8(displayName(server->name));
 }
 
 QString HomeModel::serverLabel() const {
     const ServerEntryPtr server = m_connection ? m_connection->selectedServer() : nullptr;
-    return fromUtf8(app::serverLabel(server.get(), m_language.toStdString()));
+    return fromUtf8(app::serverLabel(server.get()));
 }
 
 QString HomeModel::countryCode() const {
@@ -113,7 +118,8 @@ bool HomeModel::hasConnectedSince() const {
 double HomeModel::elapsedSeconds() const {
     if (!hasConnectedSince()) return 0.0;
     // A start in the future (the clock moved back) reads as zero.
-    return static_cast<double>(std::max<qint64>(0, m_connection->connectedSince().msecsTo(m_connection->now()) / 1000));
+    return static_cast<double>(
+        std::max<qint64>(0, m_connection->connectedSince().msecsTo(m_connection->now()) / 1000));
 }
 
 bool HomeModel::announcementShown() const {

@@ -16,7 +16,8 @@
 namespace tovra::app {
 
 // What the home screen shows, read from the connection controller and ready to bind: the state's
-// row of texts and colours in the view's language and palette, the error code, the selected
+// row of texts and colours in the current language and the view's palette, the error code and
+// its text, the selected
 // server, the traffic, the elapsed time and the announcement. Holds no state of its own; each
 // property notifies when the controller's field behind it changes. After the first frame of the
 // window it is shown in, it starts loading the server list and the announcement, once per
@@ -27,11 +28,12 @@ class HomeModel : public QQuickItem {
     // The controller shown; the application's when none is given before the view is complete.
     Q_PROPERTY(tovra::app::ConnectionController* connection READ connection WRITE setConnection NOTIFY
                    connectionChanged)
-    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
     Q_PROPERTY(tovra::app::AppColors colors READ colors WRITE setColors NOTIFY colorsChanged)
 
     Q_PROPERTY(tovra::app::HomeStateRow row READ row NOTIFY rowChanged)
     Q_PROPERTY(QString errorCode READ errorCode NOTIFY errorCodeChanged)
+    // The error code's text (connectionErrorText); follows the language.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorCodeChanged)
     // The server card's title and the connected status line: the selected server's display name,
     // or "Automatic Server" when none is selected.
     Q_PROPERTY(QString serverTitle READ serverTitle NOTIFY serverChanged)
@@ -60,13 +62,12 @@ public:
 
     ConnectionController* connection() const { return m_connection; }
     void setConnection(ConnectionController* connection);
-    QString language() const { return m_language; }
-    void setLanguage(const QString& language);
     AppColors colors() const { return m_colors; }
     void setColors(const AppColors& colors);
 
     HomeStateRow row() const;
     QString errorCode() const;
+    QString errorText() const;
     QString serverTitle() const;
     QString serverLabel() const;
     QString countryCode() const;
@@ -86,7 +87,6 @@ public:
 
 signals:
     void connectionChanged();
-    void languageChanged();
     void colorsChanged();
     void rowChanged();
     void errorCodeChanged();
@@ -105,7 +105,6 @@ private:
 
     QPointer<ConnectionController> m_connection;
     QMetaObject::Connection m_frame;
-    QString m_language = QStringLiteral("en");
     AppColors m_colors;
     bool m_loadsStarted = false;
 };

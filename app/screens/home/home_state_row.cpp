@@ -1,20 +1,17 @@
 #include "screens/home/home_state_row.hpp"
 
+#include <QCoreApplication>
+
 namespace tovra::app {
 namespace {
 
 using VpnState = ConnectionController::VpnState;
 
-struct Text {
-    const char* en;
-    const char* tr;
-    const char* ru;
-};
+// An English source text; the translations are in the .ts files under "HomeStateRow".
+using Text = const char*;
 
-QString inLanguage(const Text& text, QStringView language) {
-    if (language == u"tr") return QString::fromUtf8(text.tr);
-    if (language == u"ru") return QString::fromUtf8(text.ru);
-    return QString::fromUtf8(text.en);
+QString translated(Text text) {
+    return QCoreApplication::translate("HomeStateRow", text);
 }
 
 // The palette role or fixed colour a cell of the table names.
@@ -51,61 +48,31 @@ struct Row {
     const char* statusIcon;
 };
 
-constexpr Text kConnecting{"Connecting...", "Bağlanıyor...", "Подключение..."};
-constexpr Text kReconnecting{"Reconnecting...", "Yeniden Bağlanıyor...", "Переподключение..."};
-constexpr Text kDisconnecting{"Disconnecting...", "Bağlantı Kesiliyor...", "Отключение..."};
-constexpr Text kConnectionError{"Connection Error", "Bağlantı Hatası", "Ошибка подключения"};
+constexpr Text kConnecting = QT_TRANSLATE_NOOP("HomeStateRow", "Connecting...");
+constexpr Text kReconnecting = QT_TRANSLATE_NOOP("HomeStateRow", "Reconnecting...");
+constexpr Text kDisconnecting = QT_TRANSLATE_NOOP("HomeStateRow", "Disconnecting...");
+constexpr Text kConnectionError = QT_TRANSLATE_NOOP("HomeStateRow", "Connection Error");
 
 constexpr Row kRows[] = {
-    {VpnState::Disconnected,
-     {"VPN Not Connected", "VPN Bağlı Değil", "VPN отключён"},
-     Tone::Muted,
-     {"Connect", "Bağlan", "Подключиться"},
-     Tone::Secondary,
-     Tone::Muted,
-     "power_settings_new",
-     {"Not Connected", "Bağlı Değil", "Не подключено"},
-     Tone::Muted,
-     ""},
+    {VpnState::Disconnected, QT_TRANSLATE_NOOP("HomeStateRow", "VPN Not Connected"), Tone::Muted,
+     QT_TRANSLATE_NOOP("HomeStateRow", "Connect"), Tone::Secondary, Tone::Muted, "power_settings_new",
+     QT_TRANSLATE_NOOP("HomeStateRow", "Not Connected"), Tone::Muted, ""},
     {VpnState::Connecting, kConnecting, Tone::Orange, kConnecting, Tone::Secondary, Tone::Violet, "sync",
      kConnecting, Tone::Orange, ""},
-    {VpnState::Connected,
-     {"VPN Connected", "VPN Bağlı", "VPN подключён"},
-     Tone::Violet,
-     {"Disconnect", "Bağlantı Kes", "Отключиться"},
-     Tone::Violet,
-     Tone::Violet,
-     "",
-     {"Protected", "Korumalı", "Защищено"},
-     Tone::Violet,
-     "check"},
-    {VpnState::Reconnecting,
-     kReconnecting,
-     Tone::Orange,
-     {"Reconnect", "Yeniden Bağlan", "Переподключиться"},
-     Tone::Secondary,
-     Tone::Violet,
-     "sync",
-     kReconnecting,
-     Tone::Orange,
-     ""},
+    {VpnState::Connected, QT_TRANSLATE_NOOP("HomeStateRow", "VPN Connected"), Tone::Violet,
+     QT_TRANSLATE_NOOP("HomeStateRow", "Disconnect"), Tone::Violet, Tone::Violet, "",
+     QT_TRANSLATE_NOOP("HomeStateRow", "Protected"), Tone::Violet, "check"},
+    {VpnState::Reconnecting, kReconnecting, Tone::Orange, QT_TRANSLATE_NOOP("HomeStateRow", "Reconnect"),
+     Tone::Secondary, Tone::Violet, "sync", kReconnecting, Tone::Orange, ""},
     {VpnState::Disconnecting, kDisconnecting, Tone::Muted, kDisconnecting, Tone::Secondary, Tone::Muted,
      "sync", kDisconnecting, Tone::Muted, ""},
-    {VpnState::Error,
-     kConnectionError,
-     Tone::Red,
-     {"Retry", "Tekrar Dene", "Повторить"},
-     Tone::Red,
-     Tone::Red,
-     "error",
-     kConnectionError,
-     Tone::Red,
-     "error"},
+    {VpnState::Error, kConnectionError, Tone::Red, QT_TRANSLATE_NOOP("HomeStateRow", "Retry"), Tone::Red,
+     Tone::Red, "error", kConnectionError, Tone::Red, "error"},
 };
 
 }  // namespace
 
-HomeStateRow homeStateRow(VpnState state, QStringView language, const AppColors& colors) {
+HomeStateRow homeStateRow(VpnState state, const AppColors& colors) {
     const Row* found = &kRows[0];
     for (const Row& row : kRows)
         if (row.state == state) found = &row;
@@ -117,16 +84,16 @@ HomeStateRow homeStateRow(VpnState state, QStringView language, const AppColors&
         cardBorder.setAlphaF(0.45F);
     }
     HomeStateRow out;
-    out.title = inLanguage(row.title, language);
+    out.title = translated(row.title);
     out.titleColor = colorOf(connected ? Tone::Violet : Tone::Primary, colors);
     out.markerColor = colorOf(row.marker, colors);
     out.cardBorder = cardBorder;
-    out.label = inLanguage(row.label, language);
+    out.label = translated(row.label);
     out.labelColor = colorOf(row.labelTone, colors);
     out.ringColor = colorOf(row.ring, colors);
     out.centreIcon = QString::fromLatin1(row.centreIcon);
     out.showsCrest = out.centreIcon.isEmpty();
-    out.statusText = inLanguage(row.status, language);
+    out.statusText = translated(row.status);
     out.statusColor = colorOf(row.statusTone, colors);
     out.statusIcon = QString::fromLatin1(row.statusIcon);
     out.statusStrong = !out.statusIcon.isEmpty();

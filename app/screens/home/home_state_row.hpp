@@ -6,7 +6,6 @@
 #include <QtQml/qqmlregistration.h>
 #include <QColor>
 #include <QString>
-#include <QStringView>
 
 namespace tovra::app {
 
@@ -56,10 +55,9 @@ inline constexpr QRgb kHomeViolet = 0xFF8B5CF6;  // connected, active
 inline constexpr QRgb kHomeOrange = 0xFFF5A524;  // connecting, reconnecting, warning
 inline constexpr QRgb kHomeRed = 0xFFF0616D;     // error
 
-// The row of `state` with the texts of `language` ("tr", "ru"; anything else reads as English)
-// and the palette's colours.
-HomeStateRow homeStateRow(ConnectionController::VpnState state, QStringView language,
-                          const AppColors& colors);
+// The row of `state` with its texts in the language of the translators installed now and the
+// palette's colours.
+HomeStateRow homeStateRow(ConnectionController::VpnState state, const AppColors& colors);
 
 // The language the announcement is asked for: the settings' language code, "tr" when it is blank.
 QString announcementLocale(const QString& settingsLanguage);

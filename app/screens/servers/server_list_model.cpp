@@ -2,15 +2,23 @@
 
 #include <algorithm>
 
+#include "base/guarded.hpp"
 #include "catalogue/country_codes.hpp"
 #include "catalogue/server_catalogue.hpp"
 #include "catalogue/unicode_text.hpp"
+#include "l10n/language_change.hpp"
+#include "screens/shared/connection_error_text.hpp"
 #include "screens/shared/view_objects.hpp"
-#include "base/guarded.hpp"
 
 namespace tovra::app {
 
-ServerListModel::ServerListModel(QObject* parent) : QAbstractListModel(parent) {}
+ServerListModel::ServerListModel(QObject* parent) : QAbstractListModel(parent) {
+    onLanguageChange(this, [this] { emit errorCodeChanged(); });
+}
+
+QString ServerListModel::errorText() const {
+    return m_errorCode.isEmpty() ? QString() : connectionErrorText(m_errorCode);
+}
 
 void ServerListModel::componentComplete() {
     if (auto* views = viewContextOf(this); !m_controller && views) setController(&views->app().connection());

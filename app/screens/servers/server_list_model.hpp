@@ -27,6 +27,8 @@ class ServerListModel : public QAbstractListModel, public QQmlParserStatus {
     Q_PROPERTY(bool searching READ searching NOTIFY queryChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(QString errorCode READ errorCode NOTIFY errorCodeChanged)
+    // The error code's text (connectionErrorText); follows the language.
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorCodeChanged)
     Q_PROPERTY(EmptyText emptyText READ emptyText NOTIFY emptyTextChanged)
 
 public:
@@ -54,6 +56,7 @@ public:
     bool searching() const { return !m_searchText.isEmpty(); }
     int count() const { return static_cast<int>(m_rows.size()); }
     QString errorCode() const { return m_errorCode; }
+    QString errorText() const;
     EmptyText emptyText() const;
 
     // The entry of a row; null for a row that does not exist.

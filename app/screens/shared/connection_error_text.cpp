@@ -1,53 +1,46 @@
 #include "screens/shared/connection_error_text.hpp"
 
+#include "account/error_text.hpp"
+
+#include <QCoreApplication>
+
 namespace tovra::app {
 namespace {
 
 struct Row {
     const char* match;
-    bool prefix;  // false: the whole code must equal `match`
-    const char* en;
-    const char* tr;
-    const char* ru;
+    bool prefix;       // false: the whole code must equal `match`
+    const char* text;  // English source; the translations are under "ConnectionErrors"
 };
 
-// First matching row wins.
+// First matching row wins. "no_usable_profiles" is the device limit, whose sentence the account's
+// error texts hold.
 constexpr Row kRows[] = {
-    {"no_usable_profiles", false,
-     "Device limit reached. Remove a device from your account on the website to sign in here.",
-     "Cihaz limitiniz doldu. Yeni bir cihaz için hesabınızdan (web sitesi) bir cihazı kaldırın.",
-     "Достигнут лимит устройств. Удалите устройство в личном кабинете на сайте, чтобы войти здесь."},
-    {"empty_subscription", false, "Your subscription is not active on this device",
-     "Aboneliğiniz bu cihazda aktif değil", "Ваша подписка не активна на этом устройстве"},
-    {"no_subscription", false, "No subscription found", "Abonelik bulunamadı", "Подписка не найдена"},
-    {"subscription_load_failed", false, "Couldn't load your subscription", "Abonelik yüklenemedi",
-     "Не удалось загрузить подписку"},
-    {"no_server", false, "No server selected", "Sunucu seçilmedi", "Сервер не выбран"},
-    {"permission_denied", false, "VPN permission denied", "VPN izni reddedildi",
-     "Разрешение на VPN отклонено"},
-    {"connection_failed", false, "Couldn't connect", "Bağlanılamadı", "Не удалось подключиться"},
-    {"vpn_error", false, "VPN error", "VPN hatası", "Ошибка VPN"},
-    {"http_", true, "Server error", "Sunucu hatası", "Ошибка сервера"},
-    {"network_error", true, "Network error", "Ağ hatası", "Ошибка сети"},
-    {"parse_error", true, "Invalid response from server", "Sunucudan geçersiz yanıt",
-     "Некорректный ответ сервера"},
+    {"empty_subscription", false,
+     QT_TRANSLATE_NOOP("ConnectionErrors", "Your subscription is not active on this device")},
+    {"no_subscription", false, QT_TRANSLATE_NOOP("ConnectionErrors", "No subscription found")},
+    {"subscription_load_failed", false,
+     QT_TRANSLATE_NOOP("ConnectionErrors", "Couldn't load your subscription")},
+    {"no_server", false, QT_TRANSLATE_NOOP("ConnectionErrors", "No server selected")},
+    {"permission_denied", false, QT_TRANSLATE_NOOP("ConnectionErrors", "VPN permission denied")},
+    {"connection_failed", false, QT_TRANSLATE_NOOP("ConnectionErrors", "Couldn't connect")},
+    {"vpn_error", false, QT_TRANSLATE_NOOP("ConnectionErrors", "VPN error")},
+    {"http_", true, QT_TRANSLATE_NOOP("ConnectionErrors", "Server error")},
+    {"network_error", true, QT_TRANSLATE_NOOP("ConnectionErrors", "Network error")},
+    {"parse_error", true, QT_TRANSLATE_NOOP("ConnectionErrors", "Invalid response from server")},
 };
-constexpr Row kOther = {"", false, "VPN error", "VPN hatası", "Ошибка VPN"};
-
-QString inLanguage(const Row& row, QStringView language) {
-    if (language == u"tr") return QString::fromUtf8(row.tr);
-    if (language == u"ru") return QString::fromUtf8(row.ru);
-    return QString::fromUtf8(row.en);
-}
+constexpr const char* kOther = QT_TRANSLATE_NOOP("ConnectionErrors", "VPN error");
 
 }  // namespace
 
-QString connectionErrorText(QStringView code, QStringView language) {
+QString connectionErrorText(QStringView code) {
+    if (code == QLatin1String("no_usable_profiles")) return errorText(QStringLiteral("device_limit_reached"));
     for (const auto& row : kRows) {
-        const auto match = QString::fromLatin1(row.match);
-        if (row.prefix ? code.startsWith(match) : code == match) return inLanguage(row, language);
+        const auto match = QLatin1String(row.match);
+        if (row.prefix ? code.startsWith(match) : code == match)
+            return QCoreApplication::translate("ConnectionErrors", row.text);
     }
-    return inLanguage(kOther, language);
+    return QCoreApplication::translate("ConnectionErrors", kOther);
 }
 
 }  // namespace tovra::app

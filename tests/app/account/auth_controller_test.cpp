@@ -110,7 +110,7 @@ TEST_F(AuthControllerTest, BackendRefusalsBecomeCodes) {
         EXPECT_FALSE(auth->busy());
         account = saved;
     }
-    EXPECT_EQ(auth->errorText(QStringLiteral("en"), *auth->lastErrorCode()),
+    EXPECT_EQ(auth->errorText(*auth->lastErrorCode()),
               QStringLiteral(
                   "Device limit reached. Remove a device from your account on the website to sign in here."));
 }
@@ -268,7 +268,7 @@ TEST_F(AuthControllerTest, RenewedTokensThatCannotBeStoredEndTheSignIn) {
         EXPECT_FALSE(auth->signedIn());
         EXPECT_FALSE(auth->user().has_value());
         EXPECT_EQ(auth->lastErrorCode(), QStringLiteral("storage_unavailable"));
-        EXPECT_TRUE(auth->errorText(QStringLiteral("en"), auth->lastErrorCodeText())
+        EXPECT_TRUE(auth->errorText(auth->lastErrorCodeText())
                         .startsWith(QStringLiteral("The system keyring could not be used")));
         // Handed to the sign-in screen that follows, once.
         EXPECT_EQ(auth->takeEndedSessionCode(), QStringLiteral("storage_unavailable"));

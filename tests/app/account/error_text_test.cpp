@@ -1,49 +1,58 @@
 #include "account/error_text.hpp"
 
+#include "marking_translator.hpp"
+
 #include <gtest/gtest.h>
+#include <QSet>
 
 using tovra::app::errorText;
+using tovra::test::MarkingTranslator;
 
 namespace {
 
-TEST(ErrorTextTest, ThreeLanguagesAndFallback) {
+std::optional<QString> text(const char* value) {
+    return value ? std::optional<QString>(QString::fromUtf8(value)) : std::nullopt;
+}
+
+// Each known code has a text of its own; anything else gives the caller's fallback, or the
+// sign-in failure when the caller gives none. (The wording is checked with the translations.)
+TEST(ErrorTextTest, KnownCodesHaveTheirOwnTextOthersTheFallback) {
+    const char* const known[] = {"invalid_credentials",      "account_banned",     "invalid_totp",
+                                 "email_already_registered", "validation_error",   "unexpected_error",
+                                 "device_limit_reached",     "storage_unavailable"};
+    QSet<QString> texts;
+    for (const char* code : known) {
+        const QString shown = errorText(text(code), text("fallback"));
+        EXPECT_FALSE(shown.isEmpty()) << code;
+        EXPECT_NE(shown, QStringLiteral("fallback")) << code;
+        texts.insert(shown);
+    }
+    EXPECT_EQ(texts.size(), static_cast<qsizetype>(std::size(known)));
+
     struct Case {
-        const char* language;
         const char* code;      // nullptr: none
         const char* fallback;  // nullptr: none
-        const char* text;
+        const char* shown;
     };
     const Case cases[] = {
-        {"en", "invalid_credentials", nullptr, "Invalid email or password"},
-        {"tr", "invalid_credentials", nullptr, "Geçersiz e-posta veya şifre"},
-        {"ru", "invalid_credentials", nullptr, "Неверный email или пароль"},
-        {"en", "device_limit_reached", nullptr,
-         "Device limit reached. Remove a device from your account on the website to sign in here."},
-        {"ru", "unexpected_error", "ignored", "Произошла непредвиденная ошибка. Повторите попытку."},
-        {"tr", "invalid_totp", nullptr, "Geçersiz doğrulama kodu"},
-        {"en", "storage_unavailable", "ignored",
-         "The system keyring could not be used, so you have been signed out. Unlock the keyring and sign in "
-         "again."},
-        {"tr", "storage_unavailable", nullptr,
-         "Sistem anahtarlığına erişilemediği için oturumunuz kapatıldı. Anahtarlığın kilidini açıp tekrar "
-         "giriş yapın."},
-        {"ru", "storage_unavailable", nullptr,
-         "Не удалось обратиться к системному хранилищу паролей, поэтому вы вышли из аккаунта. Разблокируйте "
-         "хранилище и войдите снова."},
-        {"de", "account_banned", nullptr, "Your account has been suspended"},
-        {"en", "some_new_code", nullptr, "Sign in failed."},
-        {"tr", "some_new_code", nullptr, "Giriş başarısız."},
-        {"ru", nullptr, nullptr, "Не удалось войти."},
-        {"en", "some_new_code", "Sign up failed.", "Sign up failed."},
-        {"ru", nullptr, "Ошибка регистрации", "Ошибка регистрации"},
+        {"invalid_credentials", nullptr, "Invalid email or password"},
+        {"some_new_code", "Sign up failed.", "Sign up failed."},
+        {"INVALID_CREDENTIALS", "Sign up failed.", "Sign up failed."},  // codes match exactly
+        {"some_new_code", nullptr, "Sign in failed."},
+        {nullptr, nullptr, "Sign in failed."},
+        {nullptr, "Registration failed.", "Registration failed."},
     };
-    for (const Case& c : cases) {
-        const auto code = c.code ? std::optional<QString>(QString::fromUtf8(c.code)) : std::nullopt;
-        const auto fallback =
-            c.fallback ? std::optional<QString>(QString::fromUtf8(c.fallback)) : std::nullopt;
-        EXPECT_EQ(errorText(QString::fromUtf8(c.language), code, fallback), QString::fromUtf8(c.text))
-            << c.language << " " << (c.code ? c.code : "(none)");
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(errorText(text(c.code), text(c.fallback)), QString::fromUtf8(c.shown))
+            << (c.code ? c.code : "(none)");
+}
+
+TEST(ErrorTextTest, TextsFollowTheInstalledTranslators) {
+    const MarkingTranslator marking(QStringLiteral("AuthErrors"));
+    EXPECT_EQ(errorText(text("invalid_totp")), MarkingTranslator::marked("Invalid verification code"));
+    EXPECT_EQ(errorText(std::nullopt), MarkingTranslator::marked("Sign in failed."));
+    // The caller's fallback is its own, already in the language.
+    EXPECT_EQ(errorText(text("some_new_code"), text("Kayıt başarısız.")), QStringLiteral("Kayıt başarısız."));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "catalogue/country_codes.hpp"
 #include "catalogue/server_catalogue.hpp"
+#include "marking_translator.hpp"
 
 namespace tovra::app {
 namespace {
@@ -104,7 +105,7 @@ TEST(ServerCatalogue, NamesFromOutsideCannotSpoofOrSplit) {
         EXPECT_EQ(countryCode(c.name), c.code);
     }
     const auto onlyControls = entry(rlo + "\t" + lri);
-    EXPECT_EQ(serverLabel(onlyControls.get(), "en"), "Automatic Server");
+    EXPECT_EQ(serverLabel(onlyControls.get()), "Automatic Server");
 }
 
 TEST(ServerCatalogue, LongNamesAreCappedWithoutCuttingACharacter) {
@@ -144,11 +145,14 @@ TEST(ServerCatalogue, LongNamesAreCappedWithoutCuttingACharacter) {
 TEST(ServerCatalogue, ServerLabel) {
     const auto frankfurt = entry(kGermanFlag + " Frankfurt");
     const auto blank = entry("  ");
-    EXPECT_EQ(serverLabel(frankfurt.get(), "en"), "Frankfurt");
-    EXPECT_EQ(serverLabel(nullptr, "en"), "Automatic Server");
-    EXPECT_EQ(serverLabel(nullptr, "tr"), "Otomatik Sunucu");
-    EXPECT_EQ(serverLabel(blank.get(), "ru"), "Автоматический сервер");
-    EXPECT_EQ(serverLabel(nullptr, "de"), "Automatic Server");
+    EXPECT_EQ(serverLabel(frankfurt.get()), "Frankfurt");
+    EXPECT_EQ(serverLabel(nullptr), "Automatic Server");
+    EXPECT_EQ(serverLabel(blank.get()), "Automatic Server");
+    // The automatic label is translated; a server's own name never is.
+    const tovra::test::MarkingTranslator marking(QStringLiteral("ServerCatalogue"));
+    EXPECT_EQ(serverLabel(nullptr), "[Automatic Server]");
+    EXPECT_EQ(serverLabel(blank.get()), "[Automatic Server]");
+    EXPECT_EQ(serverLabel(frankfurt.get()), "Frankfurt");
 }
 
 TEST(ServerCatalogue, SearchLooksAtTheNameOnly) {

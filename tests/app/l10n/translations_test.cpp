@@ -86,8 +86,8 @@ TEST(TranslationsTest, EveryTextIsTranslatedInBothLanguages) {
     EXPECT_EQ(keys[0], keys[1]) << "the Turkish and Russian files hold different texts";
 }
 
-// Gathers the texts of today's views into copies of the two files, as scripts/update-translations
-// does: a text added to a view without a translation shows up as unfinished here.
+// Gathers the texts of today's views and C++ sources into copies of the two files, as
+// scripts/update-translations does: a text added without a translation shows up as unfinished here.
 TEST(TranslationsTest, FilesHoldEveryTextOfTheViews) {
     const QString lupdate = QStringLiteral(TOVRA_LUPDATE);
     if (!QFileInfo(lupdate).isExecutable()) {
@@ -104,12 +104,12 @@ TEST(TranslationsTest, FilesHoldEveryTextOfTheViews) {
     }
     QProcess process;
     process.setWorkingDirectory(kSourceDir);
-    process.start(lupdate,
-                  QStringList{QStringLiteral("-silent"), QStringLiteral("-extensions"), QStringLiteral("qml"),
-                              QStringLiteral("-locations"), QStringLiteral("none"),
-                              QStringLiteral("-no-obsolete"), QStringLiteral("-source-language"),
-                              QStringLiteral("en"), QStringLiteral("app"), QStringLiteral("-ts")} +
-                      copies);
+    process.start(lupdate, QStringList{QStringLiteral("-silent"), QStringLiteral("-extensions"),
+                                       QStringLiteral("qml,cpp,hpp"), QStringLiteral("-locations"),
+                                       QStringLiteral("none"), QStringLiteral("-no-obsolete"),
+                                       QStringLiteral("-source-language"), QStringLiteral("en"),
+                                       QStringLiteral("app"), QStringLiteral("-ts")} +
+                               copies);
     ASSERT_TRUE(process.waitForFinished(120000));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     for (int i = 0; i < 2; ++i) {
@@ -121,7 +121,8 @@ TEST(TranslationsTest, FilesHoldEveryTextOfTheViews) {
 }
 
 // The texts whose wording is fixed in all three languages, read from the translations compiled
-// into the library.
+// into the library. This is the one place that pins wording; the other tests check which text a
+// rule picks and that it goes through the translators.
 TEST(TranslationsTest, CompiledTranslationsHoldTheAgreedTexts) {
     tovra::test::qtApp();
     struct Case {
@@ -138,6 +139,76 @@ TEST(TranslationsTest, CompiledTranslationsHoldTheAgreedTexts) {
         {"NotFoundPage", "Page Not Found", "Sayfa Bulunamadı", "Страница не найдена"},
         {"NotFoundPage", "page not found", "sayfa bulunamadı", "страница не найдена"},
         {"NotFoundPage", "Home", "Ana Sayfa", "Главная"},
+        // The C++ tables: the tray menu, the home screen's states, the connection and sign-in
+        // errors (the device-limit sentence once, for both), the automatic server, the sign-in and
+        // sign-up forms' validators.
+        {"TrayTexts", "Connected", "Bağlı", "Подключено"},
+        {"TrayTexts", "Disconnected", "Bağlı değil", "Отключено"},
+        {"TrayTexts", "Connecting…", "Bağlanıyor…", "Подключение…"},
+        {"TrayTexts", "Connect", "Bağlan", "Подключить"},
+        {"TrayTexts", "Disconnect", "Bağlantıyı Kes", "Отключить"},
+        {"TrayTexts", "Show Window", "Pencereyi Göster", "Показать окно"},
+        {"TrayTexts", "Quit", "Çıkış", "Выход"},
+        {"HomeStateRow", "Connecting...", "Bağlanıyor...", "Подключение..."},
+        {"HomeStateRow", "Reconnecting...", "Yeniden Bağlanıyor...", "Переподключение..."},
+        {"HomeStateRow", "Disconnecting...", "Bağlantı Kesiliyor...", "Отключение..."},
+        {"HomeStateRow", "Connection Error", "Bağlantı Hatası", "Ошибка подключения"},
+        {"HomeStateRow", "VPN Not Connected", "VPN Bağlı Değil", "VPN отключён"},
+        {"HomeStateRow", "Connect", "Bağlan", "Подключиться"},
+        {"HomeStateRow", "Not Connected", "Bağlı Değil", "Не подключено"},
+        {"HomeStateRow", "VPN Connected", "VPN Bağlı", "VPN подключён"},
+        {"HomeStateRow", "Disconnect", "Bağlantı Kes", "Отключиться"},
+        {"HomeStateRow", "Protected", "Korumalı", "Защищено"},
+        {"HomeStateRow", "Reconnect", "Yeniden Bağlan", "Переподключиться"},
+        {"HomeStateRow", "Retry", "Tekrar Dene", "Повторить"},
+        {"ConnectionErrors", "Your subscription is not active on this device",
+         "Aboneliğiniz bu cihazda aktif değil", "Ваша подписка не активна на этом устройстве"},
+        {"ConnectionErrors", "No subscription found", "Abonelik bulunamadı", "Подписка не найдена"},
+        {"ConnectionErrors", "Couldn't load your subscription", "Abonelik yüklenemedi",
+         "Не удалось загрузить подписку"},
+        {"ConnectionErrors", "No server selected", "Sunucu seçilmedi", "Сервер не выбран"},
+        {"ConnectionErrors", "VPN permission denied", "VPN izni reddedildi", "Разрешение на VPN отклонено"},
+        {"ConnectionErrors", "Couldn't connect", "Bağlanılamadı", "Не удалось подключиться"},
+        {"ConnectionErrors", "VPN error", "VPN hatası", "Ошибка VPN"},
+        {"ConnectionErrors", "Server error", "Sunucu hatası", "Ошибка сервера"},
+        {"ConnectionErrors", "Network error", "Ağ hatası", "Ошибка сети"},
+        {"ConnectionErrors", "Invalid response from server", "Sunucudan geçersiz yanıt",
+         "Некорректный ответ сервера"},
+        {"AuthErrors", "Invalid email or password", "Geçersiz e-posta veya şifre",
+         "Неверный email или пароль"},
+        {"AuthErrors", "Your account has been suspended", "Hesabınız askıya alınmıştır",
+         "Ваш аккаунт заблокирован"},
+        {"AuthErrors", "Invalid verification code", "Geçersiz doğrulama kodu", "Неверный код подтверждения"},
+        {"AuthErrors", "This email is already registered", "Bu e-posta adresi zaten kayıtlı",
+         "Этот email уже зарегистрирован"},
+        {"AuthErrors", "Please check the information you entered", "Girdiğiniz bilgileri kontrol edin",
+         "Проверьте правильность введённых данных"},
+        {"AuthErrors", "Something went wrong. Please try again.",
+         "Beklenmeyen bir hata oluştu. Lütfen tekrar deneyin.",
+         "Произошла непредвиденная ошибка. Повторите попытку."},
+        {"AuthErrors",
+         "Device limit reached. Remove a device from your account on the website to sign in here.",
+         "Cihaz limitiniz doldu. Yeni bir cihaz için hesabınızdan (web sitesi) bir cihazı kaldırın.",
+         "Достигнут лимит устройств. Удалите устройство в личном кабинете на сайте, чтобы войти здесь."},
+        {"AuthErrors",
+         "The system keyring could not be used, so you have been signed out. Unlock the keyring and sign in "
+         "again.",
+         "Sistem anahtarlığına erişilemediği için oturumunuz kapatıldı. Anahtarlığın kilidini açıp tekrar "
+         "giriş yapın.",
+         "Не удалось обратиться к системному хранилищу паролей, поэтому вы вышли из аккаунта. Разблокируйте "
+         "хранилище и войдите снова."},
+        {"AuthErrors", "Sign in failed.", "Giriş başarısız.", "Не удалось войти."},
+        {"ServerCatalogue", "Automatic Server", "Otomatik Sunucu", "Автоматический сервер"},
+        {"AuthForm", "Email is required", "E-posta gerekli", "Введите адрес электронной почты"},
+        {"AuthForm", "Enter a valid email address", "Geçerli bir e-posta girin",
+         "Введите корректный адрес электронной почты"},
+        {"AuthForm", "Password is required", "Şifre gerekli", "Введите пароль"},
+        {"AuthForm", "At least 6 characters", "En az 6 karakter", "Минимум 6 символов"},
+        {"AuthForm", "At least 8 characters, incl. upper, lower, and a digit",
+         "En az 8 karakter; büyük harf, küçük harf ve rakam içermeli",
+         "Минимум 8 символов, включая заглавные и строчные буквы, а также цифру"},
+        {"AuthForm", "Full name is required", "Ad Soyad gerekli", "Введите полное имя"},
+        {"AuthForm", "Enter at least 2 characters", "En az 2 karakter girin", "Введите не менее 2 символов"},
     };
     QTranslator turkish;
     QTranslator russian;

@@ -1,5 +1,7 @@
 #include "l10n/ui_language.hpp"
 #include "l10n/app_language.hpp"
+#include "l10n/language_change.hpp"
+#include "l10n/tray_texts.hpp"
 #include "settings/settings_controller.hpp"
 #include "settings/settings_store.hpp"
 
@@ -158,6 +160,40 @@ TEST_F(UiLanguageTest, SwitchingRetranslatesLiveViewsAndQtsOwnTexts) {
     ASSERT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("İptal"));
     delete language;
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+}
+
+// Texts of C++ follow the translators, and whoever shows them hears the switch. The new language
+// goes in before the old one comes out, so a listener never reads English on the way from one
+// translation to another.
+TEST_F(UiLanguageTest, CppTextsFollowTheSwitchWithoutPassingThroughEnglish) {
+    SettingsStore store(settingsPath());
+    SettingsController settings(store);
+    const UiLanguage language(nullptr, &settings, [] { return kFrenchSystem; });
+    const QString english = trayText(u"quit");
+    QObject owner;
+    QStringList heard;
+    onLanguageChange(&owner, [&] { heard << trayText(u"quit"); });
+
+    run(settings.setLanguage(QStringLiteral("tr")));
+    const QString turkish = trayText(u"quit");
+    EXPECT_NE(turkish, english);
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard.last(), turkish);
+
+    heard.clear();
+    run(settings.setLanguage(QStringLiteral("ru")));
+    const QString russian = trayText(u"quit");
+    EXPECT_NE(russian, turkish);
+    EXPECT_NE(russian, english);
+    ASSERT_FALSE(heard.isEmpty());
+    for (const QString& text : heard) EXPECT_TRUE(text == turkish || text == russian) << text.toStdString();
+    EXPECT_EQ(heard.last(), russian);
+
+    heard.clear();
+    run(settings.setLanguage(QStringLiteral("en")));
+    EXPECT_EQ(trayText(u"quit"), english);
+    ASSERT_FALSE(heard.isEmpty());
+    EXPECT_EQ(heard.last(), english);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The shared elements' rules, without a window: the formatters, the intro and loading curves, the
 // brand ring's and the app bar's geometry, and the country-code lookup of the flags.
+#include "account/error_text.hpp"
+#include "marking_translator.hpp"
 #include "screens/shared/brand_ring_geometry.hpp"
 #include "screens/shared/connection_error_text.hpp"
 #include "screens/shared/dot_grid.hpp"
@@ -259,34 +261,38 @@ TEST(FlagFilePath, LooksUpTheCodeInUpperCase) {
     EXPECT_EQ(flagFilePath(QStringLiteral("IT"), folder.path()),
               QDir(folder.path()).filePath(QStringLiteral("it.svg")));
 }
-TEST(ConnectionErrorText, FirstMatchingRowInEachLanguage) {
+TEST(ConnectionErrorText, FirstMatchingRowWins) {
     struct Case {
         const char* code;
-        const char* language;
-        const char* text;
+        const char* text;  // the English source of the row that answers
     };
     const Case cases[] = {
-        {"no_server", "en", "No server selected"},
-        {"no_server", "tr", "Sunucu seçilmedi"},
-        {"no_server", "ru", "Сервер не выбран"},
-        {"no_server", "de", "No server selected"},  // any other language is English
-        {"no_server_x", "en", "VPN error"},         // equal rows compare the whole code
-        {"http_503", "en", "Server error"},
-        {"http_", "ru", "Ошибка сервера"},
-        {"network_error: connection refused", "tr", "Ağ hatası"},
-        {"parse_error_json", "en", "Invalid response from server"},
-        {"no_usable_profiles", "en",
-         "Device limit reached. Remove a device from your account on the website to sign in here."},
-        {"empty_subscription", "tr", "Aboneliğiniz bu cihazda aktif değil"},
-        {"subscription_load_failed", "ru", "Не удалось загрузить подписку"},
-        {"xhttp_500", "en", "VPN error"},  // prefixes match at the start only
-        {"", "en", "VPN error"},
-        {"something_new", "ru", "Ошибка VPN"},
+        {"no_server", "No server selected"},
+        {"no_server_x", "VPN error"},  // equal rows compare the whole code
+        {"http_503", "Server error"},
+        {"http_", "Server error"},
+        {"network_error: connection refused", "Network error"},
+        {"parse_error_json", "Invalid response from server"},
+        {"empty_subscription", "Your subscription is not active on this device"},
+        {"subscription_load_failed", "Couldn't load your subscription"},
+        {"xhttp_500", "VPN error"},  // prefixes match at the start only
+        {"", "VPN error"},
+        {"something_new", "VPN error"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(connectionErrorText(QString::fromUtf8(c.code), QString::fromUtf8(c.language)),
-                  QString::fromUtf8(c.text))
-            << c.code << " " << c.language;
+        EXPECT_EQ(connectionErrorText(QString::fromUtf8(c.code)), QString::fromUtf8(c.text)) << c.code;
+}
+
+TEST(ConnectionErrorText, TextsFollowTheTranslatorsAndTheDeviceLimitIsTheAccountsSentence) {
+    const test::MarkingTranslator marking(QStringLiteral("ConnectionErrors"));
+    EXPECT_EQ(connectionErrorText(u"no_server"), test::MarkingTranslator::marked("No server selected"));
+    EXPECT_EQ(connectionErrorText(u"something_new"), test::MarkingTranslator::marked("VPN error"));
+    // The device limit reads as the sign-in error's text, in its context: one sentence in one place.
+    EXPECT_EQ(connectionErrorText(u"no_usable_profiles"), errorText(QStringLiteral("device_limit_reached")));
+    const test::MarkingTranslator account(QStringLiteral("AuthErrors"));
+    EXPECT_EQ(connectionErrorText(u"no_usable_profiles"),
+              test::MarkingTranslator::marked(
+                  "Device limit reached. Remove a device from your account on the website to sign in here."));
 }
 
 TEST(WebAddress, OnlyHttpAndHttpsWithAHost) {

@@ -2,11 +2,13 @@
 // only the tunnel engine is a script.
 
 #include "shell/tray_host.hpp"
-#include "shell/view_context.hpp"
+#include "base/debug_log.hpp"
 #include "base/one_shot.hpp"
 #include "catalogue/server_catalogue.hpp"
 #include "fake_plugins.hpp"
 #include "l10n/tray_texts.hpp"
+#include "l10n/ui_language.hpp"
+#include "marking_translator.hpp"
 #include "memory_secure_store.hpp"
 #include "platform/plugin_registry.hpp"
 #include "qt_test_app.hpp"
@@ -14,11 +16,12 @@
 #include "settings/settings_controller.hpp"
 #include "settings/settings_store.hpp"
 #include "shell/app_context.hpp"
-#include "base/debug_log.hpp"
+#include "shell/view_context.hpp"
 
 #include <QCoro/QCoroSignal>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -100,46 +103,32 @@ QStringList labelsOf(const std::vector<Entry>& menu) {
 
 // ---- The rules as plain functions ----
 
-TEST(TrayTextsTest, EveryKeyInEveryLanguageAndEnglishForAnythingElse) {
-    struct Case {
-        const char* key;
-        const char* tr;
-        const char* ru;
-        const char* en;
-    };
-    const Case cases[] = {
-        {"connected", "Bağlı", "Подключено", "Connected"},
-        {"disconnected", "Bağlı değil", "Отключено", "Disconnected"},
-        {"connecting", "Bağlanıyor\u2026", "Подключение\u2026", "Connecting\u2026"},
-        {"connect", "Bağlan", "Подключить", "Connect"},
-        {"disconnect", "Bağlantıyı Kes", "Отключить", "Disconnect"},
-        {"show", "Pencereyi Göster", "Показать окно", "Show Window"},
-        {"quit", "Çıkış", "Выход", "Quit"},
-    };
-    for (const Case& c : cases) {
-        const QString key = QString::fromUtf8(c.key);
-        SCOPED_TRACE(c.key);
-        EXPECT_EQ(trayText(key, u"tr"), QString::fromUtf8(c.tr));
-        EXPECT_EQ(trayText(key, u"ru"), QString::fromUtf8(c.ru));
-        EXPECT_EQ(trayText(key, u"en"), QString::fromUtf8(c.en));
-        // Codes the table does not have, including near misses, are English.
-        for (const char16_t* other : {u"fr", u"", u"TR", u"tr-TR", u"ru_RU"})
-            EXPECT_EQ(trayText(key, other), QString::fromUtf8(c.en))
-                << QString::fromUtf16(other).toStdString();
+TEST(TrayTextsTest, EveryKeyHasItsTextAndFollowsTheTranslators) {
+    const char* const keys[] = {"connected",  "disconnected", "connecting", "connect",
+                                "disconnect", "show",         "quit"};
+    QSet<QString> texts;
+    for (const char* key : keys) {
+        const QString text = trayText(QString::fromUtf8(key));
+        EXPECT_FALSE(text.isEmpty()) << key;
+        texts.insert(text);
     }
+    EXPECT_EQ(texts.size(), static_cast<qsizetype>(std::size(keys)));
+    EXPECT_EQ(trayText(u"nonsense"), QString());
     // The ellipsis is one character, not three dots.
-    EXPECT_EQ(trayText(u"connecting", u"en").size(), 11);
-    EXPECT_EQ(trayText(u"nonsense", u"tr"), QString());
+    EXPECT_EQ(trayText(u"connecting"), QStringLiteral("Connecting\u2026"));
+
+    const test::MarkingTranslator marking(QStringLiteral("TrayTexts"));
+    EXPECT_EQ(trayText(u"show"), test::MarkingTranslator::marked("Show Window"));
+    EXPECT_EQ(trayText(u"nonsense"), QString());
 }
 
-TEST(TrayMenuTest, EachStateInEachLanguage) {
+TEST(TrayMenuTest, EachState) {
     const QString dot = QStringLiteral("\u25CF  ");
     const QString ring = QStringLiteral("\u25CB  ");
     struct Case {
         const char* name;
         VpnState state;
         const char* server;
-        const char* language;
         QStringList labels;
         QStringList keys;
     };
@@ -151,64 +140,45 @@ TEST(TrayMenuTest, EachStateInEachLanguage) {
     QStringList connectedKeys = withServer;
     connectedKeys[3] = QStringLiteral("disconnect");
     const Case cases[] = {
-        {"disconnected, English, no server",
+        {"disconnected, no server",
          VpnState::Disconnected,
          "",
-         "en",
          {ring + "Disconnected", "-", "Connect", "Show Window", "-", "Quit"},
          idle},
-        {"disconnected, Turkish",
-         VpnState::Disconnected,
-         "",
-         "tr",
-         {ring + "Bağlı değil", "-", "Bağlan", "Pencereyi Göster", "-", "Çıkış"},
-         idle},
-        {"connecting, English",
+        {"connecting",
          VpnState::Connecting,
          "Frankfurt 1",
-         "en",
          {ring + "Connecting\u2026", "   Frankfurt 1", "-", "Connect", "Show Window", "-", "Quit"},
          withServer},
         {"reconnecting reads as connecting",
          VpnState::Reconnecting,
          "",
-         "ru",
-         {ring + "Подключение\u2026", "-", "Подключить", "Показать окно", "-", "Выход"},
+         {ring + "Connecting\u2026", "-", "Connect", "Show Window", "-", "Quit"},
          idle},
         {"disconnecting reads as connecting",
          VpnState::Disconnecting,
          "",
-         "en",
          {ring + "Connecting\u2026", "-", "Connect", "Show Window", "-", "Quit"},
          idle},
-        {"connected, English",
+        {"connected",
          VpnState::Connected,
          "Frankfurt 1",
-         "en",
          {dot + "Connected", "   Frankfurt 1", "-", "Disconnect", "Show Window", "-", "Quit"},
          connectedKeys},
-        {"connected, Russian",
-         VpnState::Connected,
-         "A",
-         "ru",
-         {dot + "Подключено", "   A", "-", "Отключить", "Показать окно", "-", "Выход"},
-         connectedKeys},
-        {"error reads as disconnected",
-         VpnState::Error,
-         "",
-         "tr",
-         {ring + "Bağlı değil", "-", "Bağlan", "Pencereyi Göster", "-", "Çıkış"},
-         idle},
-        {"an unknown language is English",
+        {"connected, no server",
          VpnState::Connected,
          "",
-         "de",
          {dot + "Connected", "-", "Disconnect", "Show Window", "-", "Quit"},
          {"status", "", "disconnect", "show", "", "quit"}},
+        {"error reads as disconnected",
+         VpnState::Error,
+         "A",
+         {ring + "Disconnected", "   A", "-", "Connect", "Show Window", "-", "Quit"},
+         withServer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto menu = trayMenu(c.state, QString::fromUtf8(c.server), QString::fromUtf8(c.language));
+        const auto menu = trayMenu(c.state, QString::fromUtf8(c.server));
         EXPECT_EQ(labelsOf(menu), c.labels);
         QStringList keys;
         for (const auto& e : menu) keys << e.key;
@@ -253,6 +223,7 @@ protected:
     ConnectionController connection{engine, &subscriptions, nullptr};
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<SettingsController> settings;
+    std::unique_ptr<UiLanguage> language;  // installs the translators as the settings say
     test::FakeTrayIcon tray;
     test::FakeWindowManager window;
     std::unique_ptr<TrayHost> host;
@@ -264,6 +235,7 @@ protected:
         store = std::make_unique<SettingsStore>(dir.filePath(QStringLiteral("settings.json")));
         settings = std::make_unique<SettingsController>(*store, [] { return QLocale(QLocale::English); });
         test::run(settings->load());
+        language = std::make_unique<UiLanguage>(nullptr, settings.get(), [] { return QStringList{}; });
         test::run(connection.loadServers());
         window.visible = true;
         window.preventClose = true;
@@ -286,7 +258,7 @@ protected:
     }
     // What the tray shows is what the controllers hold.
     void expectTrayMatchesControllers() const {
-        EXPECT_EQ(tray.menu, trayMenu(connection.state(), serverName(), settings->language()));
+        EXPECT_EQ(tray.menu, trayMenu(connection.state(), serverName()));
         EXPECT_EQ(tray.icon, trayIconFile(connection.state()));
     }
     void connectAndWait() {
@@ -463,7 +435,7 @@ TEST_F(TrayHostTest, ATrayThatFailsKeepsWhatItShowsAndTheRestStillFollows) {
     connectAndWait();
     // No icon change, but the menu follows the state.
     EXPECT_EQ(tray.icon, trayIconFile(VpnState::Disconnected));
-    EXPECT_EQ(tray.menu, trayMenu(VpnState::Connected, QStringLiteral("Frankfurt 1"), QStringLiteral("en")));
+    EXPECT_EQ(tray.menu, trayMenu(VpnState::Connected, QStringLiteral("Frankfurt 1")));
 
     tray.failOnSetIcon = false;
     tray.failOnSetMenu = true;
@@ -553,11 +525,12 @@ TEST(TrayHostQmlTest, TheViewsTrayHostIsTheContextsWithItsControllersAndPlugins)
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         ViewContext views(context, engine);
         QQmlComponent component(&engine);
-        component.setData("import QtQml\nimport Tovra.shell\nQtObject { property QtObject tray: TrayHost }\n", QUrl());
+        component.setData("import QtQml\nimport Tovra.shell\nQtObject { property QtObject tray: TrayHost }\n",
+                          QUrl());
         std::unique_ptr<QObject> object(component.create());
         ASSERT_TRUE(object) << component.errorString().toStdString();
         EXPECT_EQ(object->property("tray").value<QObject*>(), &views.tray());
-        EXPECT_EQ(tray->menu, trayMenu(VpnState::Disconnected, QString(), QStringLiteral("en")));
+        EXPECT_EQ(tray->menu, trayMenu(VpnState::Disconnected, QString()));
         EXPECT_TRUE(tray->listening());
 
         test::run(context.settings().setLanguage(QStringLiteral("ru")));

@@ -30,6 +30,7 @@
 #include <QMutexLocker>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -340,8 +341,7 @@ TEST_F(TrayIconXvfbTest, ThePanelSeesTheMenuAndItsClicksComeBackByKey) {
     // The product's own icons: ICO files in the library's resources.
     tray->setIcon(trayIconFile(ConnectionController::VpnState::Connected));
     tray->setIcon(trayIconFile(ConnectionController::VpnState::Disconnected));
-    tray->setMenu(trayMenu(ConnectionController::VpnState::Connected, QStringLiteral("Frankfurt 1"),
-                           QStringLiteral("en")));
+    tray->setMenu(trayMenu(ConnectionController::VpnState::Connected, QStringLiteral("Frankfurt 1")));
 
     // The icon announces itself to the watcher.
     ASSERT_TRUE(spinUntil([] { return !watcher->items().isEmpty(); })) << "no StatusNotifierItem registered";
@@ -368,8 +368,12 @@ TEST_F(TrayIconXvfbTest, ThePanelSeesTheMenuAndItsClicksComeBackByKey) {
     ASSERT_TRUE(spinUntil([&] { return !clicked.isEmpty(); }));
     EXPECT_EQ(clicked, QStringList({QStringLiteral("show")}));
 
-    // A new menu replaces the whole old one, on the bus as well.
-    tray->setMenu(trayMenu(ConnectionController::VpnState::Disconnected, QString(), QStringLiteral("tr")));
+    // A new menu replaces the whole old one, on the bus as well; in Turkish, letters beyond ASCII.
+    QTranslator turkish;
+    ASSERT_TRUE(turkish.load(QStringLiteral(":/i18n/tovra_tr.qm")));
+    QCoreApplication::installTranslator(&turkish);
+    tray->setMenu(trayMenu(ConnectionController::VpnState::Disconnected, QString()));
+    QCoreApplication::removeTranslator(&turkish);
     items = exportedMenu(conn, service, menuPath);
     EXPECT_EQ(labels(items), QStringList({QStringLiteral("\u25CB  Bağlı değil (off)"), QStringLiteral("-"),
                                           QStringLiteral("Bağlan"), QStringLiteral("Pencereyi Göster"),

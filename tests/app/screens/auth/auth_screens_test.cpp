@@ -4,19 +4,20 @@
 
 #include "view_fixture.hpp"
 
-#include "shell/view_context.hpp"
 #include "dev_backend.hpp"
 #include "fake_plugins.hpp"
 #include "memory_secure_store.hpp"
 #include "qt_test_app.hpp"
 #include "quick_app.hpp"
+#include "shell/view_context.hpp"
 
+#include "base/debug_log.hpp"
 #include "catalogue/server_entry.hpp"
 #include "l10n/ui_language.hpp"
 #include "platform/plugin_registry.hpp"
+#include "screens/auth/auth_form.hpp"
 #include "shell/app_context.hpp"
 #include "shell/app_router.hpp"
-#include "base/debug_log.hpp"
 
 #include <QtQml/qqml.h>
 #include <QAccessible>
@@ -133,8 +134,10 @@ protected:
         m_views = std::make_unique<app::ViewContext>(*env.context, *m_engine);
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(m_engine.get());
-        component.setData(QByteArray("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\n") + screen + " {}\n",
-                          QUrl(QStringLiteral("qrc:/test/View.qml")));
+        component.setData(
+            QByteArray("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\n") +
+                screen + " {}\n",
+            QUrl(QStringLiteral("qrc:/test/View.qml")));
         m_root.reset(qobject_cast<QQuickItem*>(component.create()));
         EXPECT_TRUE(m_root) << component.errorString().toStdString();
         if (!m_root) return nullptr;
@@ -142,7 +145,8 @@ protected:
         EXPECT_TRUE(router);
         router->setRule([](const QString&) { return std::optional<QString>(); });
         // The root view holds the language singleton, which puts the translations in place.
-        EXPECT_TRUE(m_engine->singletonInstance<app::UiLanguage*>(qmlTypeId("Tovra.l10n", 1, 0, "UiLanguage")));
+        EXPECT_TRUE(
+            m_engine->singletonInstance<app::UiLanguage*>(qmlTypeId("Tovra.l10n", 1, 0, "UiLanguage")));
         router->navigateTo(QString::fromLatin1(screen) == QLatin1String("SignInScreen")
                                ? QStringLiteral("/login")
                                : QStringLiteral("/register"));
@@ -812,6 +816,96 @@ TEST_F(AuthScreensTest, ContentAndLanguageMenuFadeInOver800Ms) {
         step(420);
         EXPECT_DOUBLE_EQ(content->opacity(), 1.0);
     }
+}
+
+// ---- The form object without a screen ----
+
+// The validators run together on submit and nothing goes out while any reports; the messages are
+// those of the fields' rules (auth_rules_test has the rules' edge cases).
+TEST_F(AuthScreensTest, FormValidatesItsFieldsTogetherAndSendsOnlyWhenAllPass) {
+    using Kind = app::AuthForm::Kind;
+    struct Case {
+        const char* name;
+        Kind kind;
+        const char* fullName;
+        const char* email;
+        const char* password;
+        const char* emailError;
+        const char* passwordError;
+        const char* fullNameError;
+    };
+    const Case cases[] = {
+        {"sign-in, all blank", Kind::SignIn, "", "  ", "", "Email is required", "Password is required", ""},
+        {"sign-in, no at sign, short password", Kind::SignIn, "", "user.tovra.test", "abcde",
+         "Enter a valid email address", "At least 6 characters", ""},
+        {"sign-in, a name is not asked", Kind::SignIn, "", "", "abcdef", "Email is required", "", ""},
+        {"sign-up, everything wrong", Kind::SignUp, " a ", "x", "abcdefgh", "Enter a valid email address",
+         "At least 8 characters, incl. upper, lower, and a digit", "Enter at least 2 characters"},
+        {"sign-up, no name", Kind::SignUp, "   ", "new@tovra.test", "Abcdefg1", "", "",
+         "Full name is required"},
+        {"sign-up, sign-in's password rule is not enough", Kind::SignUp, "Al", "new@tovra.test", "abcdef", "",
+         "At least 8 characters, incl. upper, lower, and a digit", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::AuthForm form(auth, connection, settings);
+        form.setKind(c.kind);
+        form.setFullName(QString::fromUtf8(c.fullName));
+        form.setEmail(QString::fromUtf8(c.email));
+        form.setPassword(QString::fromUtf8(c.password));
+        EXPECT_TRUE(form.canSubmit());
+        EXPECT_EQ(form.emailError(), QString());  // nothing shows before a submit
+        EXPECT_FALSE(form.submit());
+        EXPECT_EQ(form.emailError(), QString::fromUtf8(c.emailError));
+        EXPECT_EQ(form.passwordError(), QString::fromUtf8(c.passwordError));
+        EXPECT_EQ(form.fullNameError(), QString::fromUtf8(c.fullNameError));
+        EXPECT_FALSE(auth.busy());
+    }
+    EXPECT_TRUE(backend.requestsTo(QStringLiteral("auth/login")).isEmpty());
+    EXPECT_TRUE(backend.requestsTo(QStringLiteral("auth/register")).isEmpty());
+
+    // A message already shown follows the language.
+    app::AuthForm form(auth, connection, settings);
+    EXPECT_FALSE(form.submit());
+    EXPECT_EQ(form.emailError(), QStringLiteral("Email is required"));
+    QSignalSpy errors(&form, &app::AuthForm::errorsChanged);
+    setLanguage(QStringLiteral("tr"));
+    EXPECT_FALSE(errors.isEmpty());
+    EXPECT_NE(form.emailError(), QStringLiteral("Email is required"));
+    EXPECT_FALSE(form.emailError().isEmpty());
+}
+
+// One sign-in through both steps: the code step freezes nothing in the form but asks for a code
+// before it may be sent, and the second request carries the same credentials with the code.
+TEST_F(AuthScreensTest, FormSignsInThroughTheCodeStep) {
+    backend.addAccount(QStringLiteral("form@tovra.test"), kPassword).totpCode = QStringLiteral("654321");
+    selectPreviousServer();
+    app::AuthForm form(auth, connection, settings);
+    QSignalSpy codeRequired(&form, &app::AuthForm::codeRequired);
+    QSignalSpy signedIn(&form, &app::AuthForm::signedIn);
+    form.setEmail(QStringLiteral(" form@tovra.test "));
+    form.setPassword(kPassword);
+    form.setCode(QStringLiteral("111"));  // typed before the step: not sent
+    ASSERT_TRUE(form.submit());
+    EXPECT_FALSE(form.canSubmit());  // busy
+    EXPECT_FALSE(form.submit());
+    ASSERT_TRUE(spinUntil([&] { return codeRequired.size() == 1; }));
+    EXPECT_TRUE(form.awaitingCode());
+    EXPECT_FALSE(lastBodyTo(QStringLiteral("auth/login")).contains("totp_code"));
+
+    form.setCode(QStringLiteral("   "));
+    EXPECT_FALSE(form.canSubmit());
+    EXPECT_FALSE(form.submit());
+    form.setCode(QStringLiteral(" 654321 "));
+    EXPECT_TRUE(form.canSubmit());
+    ASSERT_TRUE(form.submit());
+    ASSERT_TRUE(spinUntil([&] { return signedIn.size() == 1; }));
+    EXPECT_TRUE(wasReset());
+    const auto body = lastBodyTo(QStringLiteral("auth/login"));
+    EXPECT_EQ(body["email"], "form@tovra.test");
+    EXPECT_EQ(body["password"], kPassword.toStdString());
+    EXPECT_EQ(body["totp_code"], "654321");
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("auth/login")).size(), 2);
 }
 
 }  // namespace

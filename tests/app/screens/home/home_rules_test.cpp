@@ -2,6 +2,8 @@
 // language, without a window.
 #include "screens/home/home_state_row.hpp"
 
+#include "marking_translator.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,11 +47,8 @@ QColor colorOf(Tone tone) {
     return {};
 }
 
-struct Texts {
-    const char* en;
-    const char* tr;
-    const char* ru;
-};
+// The English source of a text; what it reads in other languages is the translations' business.
+using Texts = const char*;
 
 struct Case {
     VpnState state;
@@ -66,106 +65,55 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {VpnState::Disconnected,
-     {"VPN Not Connected", "VPN Bağlı Değil", "VPN отключён"},
-     Tone::Muted,
-     {"Connect", "Bağlan", "Подключиться"},
-     Tone::Secondary,
-     Tone::Muted,
-     "power_settings_new",
-     {"Not Connected", "Bağlı Değil", "Не подключено"},
-     Tone::Muted,
-     "",
-     false},
-    {VpnState::Connecting,
-     {"Connecting...", "Bağlanıyor...", "Подключение..."},
-     Tone::Orange,
-     {"Connecting...", "Bağlanıyor...", "Подключение..."},
-     Tone::Secondary,
-     Tone::Violet,
-     "sync",
-     {"Connecting...", "Bağlanıyor...", "Подключение..."},
-     Tone::Orange,
-     "",
-     true},
-    {VpnState::Connected,
-     {"VPN Connected", "VPN Bağlı", "VPN подключён"},
-     Tone::Violet,
-     {"Disconnect", "Bağlantı Kes", "Отключиться"},
-     Tone::Violet,
-     Tone::Violet,
-     "crest",
-     {"Protected", "Korumalı", "Защищено"},
-     Tone::Violet,
-     "check",
-     true},
-    {VpnState::Reconnecting,
-     {"Reconnecting...", "Yeniden Bağlanıyor...", "Переподключение..."},
-     Tone::Orange,
-     {"Reconnect", "Yeniden Bağlan", "Переподключиться"},
-     Tone::Secondary,
-     Tone::Violet,
-     "sync",
-     {"Reconnecting...", "Yeniden Bağlanıyor...", "Переподключение..."},
-     Tone::Orange,
-     "",
-     true},
-    {VpnState::Disconnecting,
-     {"Disconnecting...", "Bağlantı Kesiliyor...", "Отключение..."},
-     Tone::Muted,
-     {"Disconnecting...", "Bağlantı Kesiliyor...", "Отключение..."},
-     Tone::Secondary,
-     Tone::Muted,
-     "sync",
-     {"Disconnecting...", "Bağlantı Kesiliyor...", "Отключение..."},
-     Tone::Muted,
-     "",
-     false},
-    {VpnState::Error,
-     {"Connection Error", "Bağlantı Hatası", "Ошибка подключения"},
-     Tone::Red,
-     {"Retry", "Tekrar Dene", "Повторить"},
-     Tone::Red,
-     Tone::Red,
-     "error",
-     {"Connection Error", "Bağlantı Hatası", "Ошибка подключения"},
-     Tone::Red,
-     "error",
-     false},
+    {VpnState::Disconnected, "VPN Not Connected", Tone::Muted, "Connect", Tone::Secondary, Tone::Muted,
+     "power_settings_new", "Not Connected", Tone::Muted, "", false},
+    {VpnState::Connecting, "Connecting...", Tone::Orange, "Connecting...", Tone::Secondary, Tone::Violet,
+     "sync", "Connecting...", Tone::Orange, "", true},
+    {VpnState::Connected, "VPN Connected", Tone::Violet, "Disconnect", Tone::Violet, Tone::Violet, "crest",
+     "Protected", Tone::Violet, "check", true},
+    {VpnState::Reconnecting, "Reconnecting...", Tone::Orange, "Reconnect", Tone::Secondary, Tone::Violet,
+     "sync", "Reconnecting...", Tone::Orange, "", true},
+    {VpnState::Disconnecting, "Disconnecting...", Tone::Muted, "Disconnecting...", Tone::Secondary,
+     Tone::Muted, "sync", "Disconnecting...", Tone::Muted, "", false},
+    {VpnState::Error, "Connection Error", Tone::Red, "Retry", Tone::Red, Tone::Red, "error",
+     "Connection Error", Tone::Red, "error", false},
 };
-
-const char* in(const Texts& texts, const std::string& language) {
-    if (language == "tr") return texts.tr;
-    if (language == "ru") return texts.ru;
-    return texts.en;
-}
 
 TEST(HomeStateRowTest, EachStateGivesItsTextsColoursAndIcons) {
     const AppColors palette = distinctPalette();
     for (const Case& c : kCases) {
-        // "de" is no UI language: it reads as English.
-        for (const std::string language : {"en", "tr", "ru", "de"}) {
-            SCOPED_TRACE(std::string(in(c.title, "en")) + " in " + language);
-            const auto row = homeStateRow(c.state, QString::fromStdString(language), palette);
-            EXPECT_EQ(row.title.toStdString(), in(c.title, language));
-            EXPECT_EQ(row.label.toStdString(), in(c.label, language));
-            EXPECT_EQ(row.statusText.toStdString(), in(c.status, language));
-            EXPECT_EQ(row.markerColor, colorOf(c.marker));
-            EXPECT_EQ(row.labelColor, colorOf(c.labelTone));
-            EXPECT_EQ(row.ringColor, colorOf(c.ring));
-            EXPECT_EQ(row.statusColor, colorOf(c.statusTone));
-            EXPECT_EQ(row.statusIcon.toStdString(), c.statusIcon);
-            EXPECT_EQ(row.statusStrong, std::string(c.statusIcon).size() > 0);
-            EXPECT_EQ(row.showsCrest, std::string(c.centre) == "crest");
-            EXPECT_EQ(row.centreIcon.toStdString(), row.showsCrest ? "" : c.centre);
-            EXPECT_EQ(row.pulsing, c.pulsing);
-            const bool connected = c.state == VpnState::Connected;
-            EXPECT_EQ(row.connected, connected);
-            EXPECT_EQ(row.titleColor, connected ? colorOf(Tone::Violet) : palette.textPrimary);
-            QColor violetBorder(0x8B5CF6);
-            violetBorder.setAlphaF(0.45F);
-            EXPECT_EQ(row.cardBorder, connected ? violetBorder : palette.border);
-        }
+        SCOPED_TRACE(c.title);
+        const auto row = homeStateRow(c.state, palette);
+        EXPECT_EQ(row.title.toStdString(), c.title);
+        EXPECT_EQ(row.label.toStdString(), c.label);
+        EXPECT_EQ(row.statusText.toStdString(), c.status);
+        EXPECT_EQ(row.markerColor, colorOf(c.marker));
+        EXPECT_EQ(row.labelColor, colorOf(c.labelTone));
+        EXPECT_EQ(row.ringColor, colorOf(c.ring));
+        EXPECT_EQ(row.statusColor, colorOf(c.statusTone));
+        EXPECT_EQ(row.statusIcon.toStdString(), c.statusIcon);
+        EXPECT_EQ(row.statusStrong, std::string(c.statusIcon).size() > 0);
+        EXPECT_EQ(row.showsCrest, std::string(c.centre) == "crest");
+        EXPECT_EQ(row.centreIcon.toStdString(), row.showsCrest ? "" : c.centre);
+        EXPECT_EQ(row.pulsing, c.pulsing);
+        const bool connected = c.state == VpnState::Connected;
+        EXPECT_EQ(row.connected, connected);
+        EXPECT_EQ(row.titleColor, connected ? colorOf(Tone::Violet) : palette.textPrimary);
+        QColor violetBorder(0x8B5CF6);
+        violetBorder.setAlphaF(0.45F);
+        EXPECT_EQ(row.cardBorder, connected ? violetBorder : palette.border);
+    }
+}
+
+// The row's three texts go through the translators, so a language switch reaches them.
+TEST(HomeStateRowTest, TextsFollowTheInstalledTranslators) {
+    const tovra::test::MarkingTranslator marking(QStringLiteral("HomeStateRow"));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.title);
+        const auto row = homeStateRow(c.state, distinctPalette());
+        EXPECT_EQ(row.title, tovra::test::MarkingTranslator::marked(c.title));
+        EXPECT_EQ(row.label, tovra::test::MarkingTranslator::marked(c.label));
+        EXPECT_EQ(row.statusText, tovra::test::MarkingTranslator::marked(c.status));
     }
 }
 
