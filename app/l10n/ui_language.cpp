@@ -1,9 +1,9 @@
 #include "l10n/ui_language.hpp"
 
+#include "base/debug_log.hpp"
+#include "base/engine_objects.hpp"
 #include "l10n/app_language.hpp"
 #include "settings/settings_controller.hpp"
-#include "base/engine_objects.hpp"
-#include "base/debug_log.hpp"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

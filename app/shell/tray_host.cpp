@@ -1,13 +1,13 @@
 #include "shell/tray_host.hpp"
 
+#include "base/debug_log.hpp"
+#include "base/engine_objects.hpp"
+#include "base/guarded.hpp"
 #include "catalogue/server_catalogue.hpp"
 #include "l10n/tray_texts.hpp"
 #include "platform/plugin_registry.hpp"
 #include "platform/window_manager.hpp"
 #include "settings/settings_controller.hpp"
-#include "base/engine_objects.hpp"
-#include "base/debug_log.hpp"
-#include "base/guarded.hpp"
 
 #include <QGuiApplication>
 #include <QMetaEnum>
@@ -100,7 +100,7 @@ TrayHost* TrayHost::create(QQmlEngine* engine, QJSEngine*) {
         return given;
     }
     DebugLog::write(QStringLiteral("[tray] no tray made for this view; none shown"));
-    return new TrayHost();
+    return new TrayHost(nullptr);
 }
 
 void TrayHost::attach(ConnectionController& connection, SettingsController& settings, TrayIcon* tray,

@@ -1,10 +1,10 @@
 #include "screens/auth/auth_request.hpp"
 
 #include "account/auth_controller.hpp"
-#include "screens/auth/auth_rules.hpp"
-#include "settings/settings_controller.hpp"
-#include "screens/shared/view_objects.hpp"
 #include "base/guarded.hpp"
+#include "screens/auth/auth_rules.hpp"
+#include "screens/shared/view_objects.hpp"
+#include "settings/settings_controller.hpp"
 #include "tunnel/connection_controller.hpp"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "screens/home/home_model.hpp"
 
 #include "backend/announcement.hpp"
+#include "base/guarded.hpp"
 #include "catalogue/country_codes.hpp"
 #include "catalogue/server_catalogue.hpp"
 #include "screens/shared/view_objects.hpp"
-#include "base/guarded.hpp"
 
 #include <QQuickWindow>
 
@@ -113,7 +113,8 @@ bool HomeModel::hasConnectedSince() const {
 double HomeModel::elapsedSeconds() const {
     if (!hasConnectedSince()) return 0.0;
     // A start in the future (the clock moved back) reads as zero.
-    return static_cast<double>(std::max<qint64>(0, m_connection->connectedSince().msecsTo(m_connection->now()) / 1000));
+    return static_cast<double>(
+        std::max<qint64>(0, m_connection->connectedSince().msecsTo(m_connection->now()) / 1000));
 }
 
 bool HomeModel::announcementShown() const {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/guarded.hpp"
 #include "catalogue/country_codes.hpp"
 #include "catalogue/server_catalogue.hpp"
 #include "catalogue/unicode_text.hpp"
 #include "screens/shared/view_objects.hpp"
-#include "base/guarded.hpp"
 
 namespace tovra::app {
 

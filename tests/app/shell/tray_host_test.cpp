@@ -2,7 +2,7 @@
 // only the tunnel engine is a script.
 
 #include "shell/tray_host.hpp"
-#include "shell/view_context.hpp"
+#include "base/debug_log.hpp"
 #include "base/one_shot.hpp"
 #include "catalogue/server_catalogue.hpp"
 #include "fake_plugins.hpp"
@@ -14,7 +14,7 @@
 #include "settings/settings_controller.hpp"
 #include "settings/settings_store.hpp"
 #include "shell/app_context.hpp"
-#include "base/debug_log.hpp"
+#include "shell/view_context.hpp"
 
 #include <QCoro/QCoroSignal>
 #include <QQmlComponent>
@@ -270,7 +270,7 @@ protected:
         engine.onCall = [this](const std::string& c) { sequence.push_back("engine " + c); };
         tray.onCall = [this](const QString& c) { sequence.push_back("tray " + c.toStdString()); };
         window.onCall = [this](const std::string& c) { sequence.push_back("window " + c); };
-        host = std::make_unique<TrayHost>();
+        host = std::make_unique<TrayHost>(nullptr);
         host->attach(connection, *settings, &tray, &window);
     }
     void TearDown() override {
@@ -553,7 +553,8 @@ TEST(TrayHostQmlTest, TheViewsTrayHostIsTheContextsWithItsControllersAndPlugins)
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         ViewContext views(context, engine);
         QQmlComponent component(&engine);
-        component.setData("import QtQml\nimport Tovra.shell\nQtObject { property QtObject tray: TrayHost }\n", QUrl());
+        component.setData("import QtQml\nimport Tovra.shell\nQtObject { property QtObject tray: TrayHost }\n",
+                          QUrl());
         std::unique_ptr<QObject> object(component.create());
         ASSERT_TRUE(object) << component.errorString().toStdString();
         EXPECT_EQ(object->property("tray").value<QObject*>(), &views.tray());

@@ -4,19 +4,19 @@
 
 #include "view_fixture.hpp"
 
-#include "shell/view_context.hpp"
 #include "dev_backend.hpp"
 #include "fake_plugins.hpp"
 #include "memory_secure_store.hpp"
 #include "qt_test_app.hpp"
 #include "quick_app.hpp"
+#include "shell/view_context.hpp"
 
+#include "base/debug_log.hpp"
 #include "catalogue/server_entry.hpp"
 #include "l10n/ui_language.hpp"
 #include "platform/plugin_registry.hpp"
 #include "shell/app_context.hpp"
 #include "shell/app_router.hpp"
-#include "base/debug_log.hpp"
 
 #include <QtQml/qqml.h>
 #include <QAccessible>
@@ -133,8 +133,10 @@ protected:
         m_views = std::make_unique<app::ViewContext>(*env.context, *m_engine);
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(m_engine.get());
-        component.setData(QByteArray("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\n") + screen + " {}\n",
-                          QUrl(QStringLiteral("qrc:/test/View.qml")));
+        component.setData(
+            QByteArray("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\n") +
+                screen + " {}\n",
+            QUrl(QStringLiteral("qrc:/test/View.qml")));
         m_root.reset(qobject_cast<QQuickItem*>(component.create()));
         EXPECT_TRUE(m_root) << component.errorString().toStdString();
         if (!m_root) return nullptr;
@@ -142,7 +144,8 @@ protected:
         EXPECT_TRUE(router);
         router->setRule([](const QString&) { return std::optional<QString>(); });
         // The root view holds the language singleton, which puts the translations in place.
-        EXPECT_TRUE(m_engine->singletonInstance<app::UiLanguage*>(qmlTypeId("Tovra.l10n", 1, 0, "UiLanguage")));
+        EXPECT_TRUE(
+            m_engine->singletonInstance<app::UiLanguage*>(qmlTypeId("Tovra.l10n", 1, 0, "UiLanguage")));
         router->navigateTo(QString::fromLatin1(screen) == QLatin1String("SignInScreen")
                                ? QStringLiteral("/login")
                                : QStringLiteral("/register"));

@@ -4,13 +4,13 @@
 // and three languages are saved for a person to look at.
 #include "view_fixture.hpp"
 
-#include "shell/view_context.hpp"
 #include "backend/api_exception.hpp"
 #include "base/one_shot.hpp"
 #include "platform/url_opener.hpp"
 #include "screens/home/home_model.hpp"
 #include "screens/home/home_state_row.hpp"
 #include "shell/app_router.hpp"
+#include "shell/view_context.hpp"
 #include "subscription/subscription_exception.hpp"
 #include "theme/theme_palette.hpp"
 #include "tunnel/connection_controller.hpp"
@@ -179,7 +179,10 @@ protected:
         views = std::make_unique<app::ViewContext>(*env().context, *qml);
         qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(qml.get());
-        component.setData("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nHomeScreen {}\n", QUrl(QStringLiteral("qrc:/test/Home.qml")));
+        component.setData(
+            "import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nHomeScreen "
+            "{}\n",
+            QUrl(QStringLiteral("qrc:/test/Home.qml")));
         screen.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{QStringLiteral("connection"), QVariant::fromValue<QObject*>(controller.get())}})));
         ASSERT_TRUE(screen) << component.errorString().toStdString();
@@ -684,7 +687,9 @@ TEST_F(HomeScreenTest, WithoutAControllerGivenTheScreenShowsTheApplicationsOwn) 
     plainEngine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     app::ViewContext plainViews(*env().context, plainEngine);
     QQmlComponent component(&plainEngine);
-    component.setData("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nHomeScreen {}\n", QUrl(QStringLiteral("qrc:/test/Home.qml")));
+    component.setData(
+        "import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nHomeScreen {}\n",
+        QUrl(QStringLiteral("qrc:/test/Home.qml")));
     std::unique_ptr<QObject> made(component.create());
     ASSERT_TRUE(made) << component.errorString().toStdString();
     auto* model = findIn(qobject_cast<QQuickItem*>(made.get()), QStringLiteral("homeModel"));
