@@ -125,7 +125,7 @@ AppRouter* AppRouter::create(QQmlEngine* engine, QJSEngine*) {
         QJSEngine::setObjectOwnership(given, QJSEngine::CppOwnership);
         return given;
     }
-    return new AppRouter();
+    return new AppRouter(QString());
 }
 
 }  // namespace tovra::app

@@ -46,8 +46,9 @@ public:
     static constexpr int kMaxRedirects = 5;
 
     // startLocation: the first location, the start route the program was asked for; "/splash"
-    // when none (or "/").
-    explicit AppRouter(const QString& startLocation = QString(), QObject* parent = nullptr);
+    // when empty (or "/"). Not default-constructible, so that QML takes the engine's router
+    // from create().
+    explicit AppRouter(const QString& startLocation, QObject* parent = nullptr);
 
     // The router of a QML engine: the one the application gave it, else one of its own.
     static AppRouter* create(QQmlEngine* engine, QJSEngine* js);

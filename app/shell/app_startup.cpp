@@ -4,7 +4,8 @@
 
 namespace tovra::app {
 
-AppStartup::AppStartup(std::function<void()> firstFrameWork, std::chrono::milliseconds splash, QObject* parent)
+AppStartup::AppStartup(std::function<void()> firstFrameWork, std::chrono::milliseconds splash,
+                       QObject* parent)
     : QObject(parent), m_firstFrameWork(std::move(firstFrameWork)) {
     m_splash.setSingleShot(true);
     m_splash.setInterval(splash);

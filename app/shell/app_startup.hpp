@@ -26,8 +26,8 @@ class AppStartup : public QObject {
 public:
     static constexpr std::chrono::milliseconds kSplashDuration{1500};
 
-    explicit AppStartup(std::function<void()> firstFrameWork, std::chrono::milliseconds splash = kSplashDuration,
-                        QObject* parent = nullptr);
+    explicit AppStartup(std::function<void()> firstFrameWork,
+                        std::chrono::milliseconds splash = kSplashDuration, QObject* parent = nullptr);
 
     // The window whose first frame starts the work (once; later windows change nothing).
     void watchWindow(QQuickWindow* window);

@@ -1,11 +1,11 @@
 #include "shell/bootstrap.hpp"
 
+#include "base/debug_log.hpp"
+#include "base/guarded.hpp"
 #include "platform/plugin_registry.hpp"
 #include "platform/secure_store.hpp"
 #include "platform/storage_exception.hpp"
 #include "platform/window_manager.hpp"
-#include "base/debug_log.hpp"
-#include "base/guarded.hpp"
 #include "shell/leftover_tunnel.hpp"
 #include "shell/uncaught_handler.hpp"
 

@@ -103,7 +103,7 @@ TrayHost* TrayHost::create(QQmlEngine* engine, QJSEngine*) {
         return given;
     }
     DebugLog::write(QStringLiteral("[tray] no tray made for this view; none shown"));
-    return new TrayHost();
+    return new TrayHost(nullptr);
 }
 
 void TrayHost::attach(ConnectionController& connection, SettingsController& settings, TrayIcon* tray,

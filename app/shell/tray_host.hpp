@@ -45,7 +45,8 @@ class TrayHost : public QObject {
     Q_PROPERTY(bool trayAvailable READ trayAvailable NOTIFY trayAvailableChanged)
 
 public:
-    explicit TrayHost(QObject* parent = nullptr);
+    // Not default-constructible, so that QML takes the engine's tray host from create().
+    explicit TrayHost(QObject* parent);
     ~TrayHost() override;
 
     // Starts with these; later calls do nothing. `tray` and `window` may be null (no plug-in) and

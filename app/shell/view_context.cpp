@@ -21,12 +21,15 @@ ViewContext::ViewContext(AppContext& app, QQmlEngine& engine, ViewOptions option
               runGuarded(app.settings().load());
               runGuarded(app.auth().restore());
           },
-          options.splashDuration) {
+          options.splashDuration),
+      m_tray(nullptr) {
     PluginRegistry* plugins = app.plugins();
-    m_theme = std::make_unique<Theme>(&app.settings(), makeDesktopSettings(),
-                                      plugins ? plugins->get<ScreenInfo>(PluginRegistry::kScreenInfo) : nullptr);
+    m_theme =
+        std::make_unique<Theme>(&app.settings(), makeDesktopSettings(),
+                                plugins ? plugins->get<ScreenInfo>(PluginRegistry::kScreenInfo) : nullptr);
     m_language = std::make_unique<UiLanguage>(&engine, &app.settings());
-    m_tray.attach(app.connection(), app.settings(), plugins ? plugins->get<TrayIcon>(PluginRegistry::kTray) : nullptr,
+    m_tray.attach(app.connection(), app.settings(),
+                  plugins ? plugins->get<TrayIcon>(PluginRegistry::kTray) : nullptr,
                   plugins ? plugins->get<WindowManager>(PluginRegistry::kWindow) : nullptr);
 
     // The router's inputs: the sign-in state and the splash.

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "base/debug_log.hpp"
 #include "dev_backend.hpp"
 #include "fake_plugins.hpp"
 #include "memory_secure_store.hpp"
@@ -33,7 +34,6 @@
 #include "quick_app.hpp"
 #include "service_run.hpp"
 #include "shell/bootstrap.hpp"
-#include "base/debug_log.hpp"
 
 namespace {
 

@@ -118,7 +118,10 @@ public:
         timer.start();
         const int before = m_frames;
         QQmlComponent component(&m_engine);
-        component.setData("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nServersScreen {}", QUrl(QStringLiteral("qrc:/bench/Servers.qml")));
+        component.setData(
+            "import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nServersScreen "
+            "{}",
+            QUrl(QStringLiteral("qrc:/bench/Servers.qml")));
         m_screen.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{QStringLiteral("controller"), QVariant::fromValue(&controller)}})));
         if (!m_screen) {

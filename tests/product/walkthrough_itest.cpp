@@ -13,9 +13,9 @@
 #include "quick_app.hpp"
 #include "service_run.hpp"
 
+#include "base/debug_log.hpp"
 #include "platform/plugin_registry.hpp"
 #include "shell/bootstrap.hpp"
-#include "base/debug_log.hpp"
 
 #include <net/if.h>
 

@@ -1,10 +1,10 @@
 #include "screens/account/account_summary.hpp"
 
+#include "base/guarded.hpp"
 #include "screens/account/account_rules.hpp"
 #include "screens/shared/formatters.hpp"
-#include "screens/shared/web_address.hpp"
 #include "screens/shared/view_objects.hpp"
-#include "base/guarded.hpp"
+#include "screens/shared/web_address.hpp"
 
 #include <QPointer>
 

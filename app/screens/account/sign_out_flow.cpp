@@ -1,7 +1,7 @@
 #include "screens/account/sign_out_flow.hpp"
 
-#include "screens/shared/view_objects.hpp"
 #include "base/guarded.hpp"
+#include "screens/shared/view_objects.hpp"
 
 #include <QPointer>
 

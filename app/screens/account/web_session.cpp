@@ -1,9 +1,12 @@
 #include "screens/account/web_session.hpp"
 
-#include "screens/shared/links.hpp"
-#include "screens/shared/web_address.hpp"
-#include "screens/shared/view_objects.hpp"
+#include "platform/plugin_registry.hpp"
+#include "platform/url_opener.hpp"
+
 #include "base/guarded.hpp"
+#include "screens/shared/links.hpp"
+#include "screens/shared/view_objects.hpp"
+#include "screens/shared/web_address.hpp"
 
 #include <QPointer>
 
@@ -19,20 +22,25 @@ WebSession::WebSession(QObject* parent) : WebSession(nullptr, parent) {}
 WebSession::WebSession(AuthController* auth, QObject* parent) : QObject(parent), m_auth(auth) {}
 
 void WebSession::open(const QString& target, const QString& failureMessage) {
-    if (auto* views = viewContextOf(this); !m_auth && views) m_auth = &views->app().auth();
+    UrlOpener* opener = nullptr;
+    if (auto* views = viewContextOf(this)) {
+        if (!m_auth) m_auth = &views->app().auth();
+        if (PluginRegistry* plugins = views->app().plugins())
+            opener = plugins->get<UrlOpener>(PluginRegistry::kUrlOpener);
+    }
     if (!m_auth) {
         emit failed(failureMessage);
         return;
     }
-    runGuarded([](AuthController* auth, QString wanted, QString message,
+    runGuarded([](AuthController* auth, UrlOpener* opener, QString wanted, QString message,
                   QPointer<WebSession> self) -> QCoro::Task<void> {
         const std::optional<QString> url = co_await auth->webSessionUrl(wanted);
         if (!self) co_return;
-        const Links links;
+        const Links links(opener);
         const QString address = webSessionTarget(url, links.websiteRoot());
         // The root comes from the build; a session link passed the http/https rule above.
         if (!links.open(address) && self) emit self->failed(message);
-    }(m_auth, target, failureMessage, QPointer<WebSession>(this)));
+    }(m_auth, opener, target, failureMessage, QPointer<WebSession>(this)));
 }
 
 }  // namespace tovra::app

@@ -1,7 +1,7 @@
 #include "screens/settings/settings_editor.hpp"
 
-#include "screens/shared/view_objects.hpp"
 #include "base/guarded.hpp"
+#include "screens/shared/view_objects.hpp"
 
 namespace tovra::app {
 

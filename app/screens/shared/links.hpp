@@ -23,8 +23,9 @@ class Links : public QObject {
     Q_PROPERTY(QString websiteRoot READ websiteRoot CONSTANT)
 
 public:
-    // opener: the host's URL opener; null means none (nothing opens).
-    explicit Links(UrlOpener* opener = nullptr, QObject* parent = nullptr);
+    // opener: the host's URL opener; null means none (nothing opens). Not default-constructible,
+    // so that QML makes the engine's links through create().
+    explicit Links(UrlOpener* opener, QObject* parent = nullptr);
 
     // The singleton of a QML engine, with the URL opener of the engine's application.
     static Links* create(QQmlEngine* engine, QJSEngine* js);

@@ -82,7 +82,8 @@ TEST_F(CountryFlagTest, ShowsThePictureTheCallersFallbackOrAGlobe) {
                                                      "implicitWidth: 7; implicitHeight: 7 }"
                                                    : "";
         auto* root = create(
-            "import QtQuick\nimport Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nItem { CountryFlag { objectName: \"flag\"; height: 22; code: \"" +
+            "import QtQuick\nimport Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport "
+            "Tovra.screens\nItem { CountryFlag { objectName: \"flag\"; height: 22; code: \"" +
             QByteArray(c.code) + "\"; " + fallback + " } }");
         ASSERT_TRUE(root);
         auto* flag = find("flag");
@@ -110,8 +111,9 @@ TEST_F(CountryFlagTest, ShowsThePictureTheCallersFallbackOrAGlobe) {
 }
 
 TEST_F(CountryFlagTest, FollowsTheCode) {
-    auto* root =
-        create("import QtQuick\nimport Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nItem { CountryFlag { objectName: \"flag\"; height: 15 } }");
+    auto* root = create(
+        "import QtQuick\nimport Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport "
+        "Tovra.screens\nItem { CountryFlag { objectName: \"flag\"; height: 15 } }");
     ASSERT_TRUE(root);
     EXPECT_TRUE(find("flagGlobe")->isVisible());
     find("flag")->setProperty("code", QStringLiteral("TUR"));
@@ -131,7 +133,10 @@ TEST_F(ReduceMotionTest, SplashKeepsOnlyTheCrestAndThePulsingDots) {
     for (const bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "reduced motion" : "full motion");
         env().screen->setReduceMotion(reduce);
-        auto* root = show("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nSplashScreen {}", QSize(460, 860));
+        auto* root = show(
+            "import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nSplashScreen "
+            "{}",
+            QSize(460, 860));
         ASSERT_TRUE(root);
         EXPECT_EQ(find("brandRing") != nullptr, !reduce);
         EXPECT_EQ(find("splashStreaks") != nullptr, !reduce);
@@ -159,7 +164,10 @@ TEST_F(ReduceMotionTest, SplashKeepsOnlyTheCrestAndThePulsingDots) {
 }
 
 TEST_F(ReduceMotionTest, TheRingFollowsTheDesktopSettingLive) {
-    auto* root = show("import QtQuick\nimport Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nItem { BrandLogo { size: 92 } }", QSize(200, 200));
+    auto* root = show(
+        "import QtQuick\nimport Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport "
+        "Tovra.screens\nItem { BrandLogo { size: 92 } }",
+        QSize(200, 200));
     ASSERT_TRUE(root);
     auto* ring = find("brandRing");
     ASSERT_TRUE(ring);
@@ -248,7 +256,10 @@ TEST_F(RenderTest, SplashInBothThemes) {
     for (const char* theme : {"dark", "light"}) {
         setTheme(QString::fromLatin1(theme));
         const QColor background(QString::fromLatin1(std::string(theme) == "dark" ? "#0A0D14" : "#F6F7FB"));
-        ASSERT_TRUE(show("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nSplashScreen {}", QSize(460, 860)));
+        ASSERT_TRUE(
+            show("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport "
+                 "Tovra.screens\nSplashScreen {}",
+                 QSize(460, 860)));
         step(585);  // 45 % of the intro: the streaks on their way down, the logo growing in
         QImage image = grab();
         save(image, QStringLiteral("splash_intro_") + QLatin1String(theme));
@@ -269,7 +280,9 @@ TEST_F(RenderTest, SplashInBothThemes) {
     }
     setTheme(QStringLiteral("dark"));
     env().screen->setReduceMotion(true);
-    ASSERT_TRUE(show("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nSplashScreen {}", QSize(460, 860)));
+    ASSERT_TRUE(show(
+        "import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nSplashScreen {}",
+        QSize(460, 860)));
     step(1400);
     save(grab(), QStringLiteral("splash_reduced_motion_dark"));
 }

@@ -5,14 +5,14 @@
 // the software renderer, and animation time that moves only when the test steps it.
 
 #include "fake_plugins.hpp"
-#include "shell/view_context.hpp"
 #include "memory_secure_store.hpp"
 #include "qt_test_app.hpp"
 #include "quick_app.hpp"
+#include "shell/view_context.hpp"
 
+#include "base/debug_log.hpp"
 #include "platform/plugin_registry.hpp"
 #include "shell/app_context.hpp"
-#include "base/debug_log.hpp"
 
 #include <QAbstractAnimation>
 #include <QDir>

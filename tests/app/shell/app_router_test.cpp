@@ -57,7 +57,7 @@ TEST(AppRouterTest, SelectedTabPerPath) {
 }
 
 TEST(AppRouterTest, FollowsItsInputsThroughStartUp) {
-    AppRouter router;
+    AppRouter router{QString()};
     int changes = 0;
     QObject::connect(&router, &AppRouter::locationChanged, [&] { ++changes; });
     router.navigateTo(QStringLiteral("/home"));
@@ -83,7 +83,7 @@ TEST(AppRouterTest, FollowsItsInputsThroughStartUp) {
 }
 
 TEST(AppRouterTest, UnknownPathShowsNotFound) {
-    AppRouter router;
+    AppRouter router{QString()};
     router.setReady(true);
     router.setSplashElapsed(true);
     router.setSignedIn(true);
@@ -93,7 +93,7 @@ TEST(AppRouterTest, UnknownPathShowsNotFound) {
 }
 
 TEST(AppRouterTest, RunawayRedirectsStopAfterFiveAndReportAnError) {
-    AppRouter router;
+    AppRouter router{QString()};
     int asked = 0;
     // A rule that never settles: a -> b -> a -> ...
     router.setRule([&](const QString& path) -> std::optional<QString> {

@@ -2,14 +2,14 @@
 // window, and the fatal-error view in place of a view that cannot be built.
 
 #include "shell/bootstrap.hpp"
+#include "base/debug_log.hpp"
+#include "base/guarded.hpp"
 #include "fake_plugins.hpp"
 #include "memory_secure_store.hpp"
 #include "platform/plugin_registry.hpp"
 #include "qt_test_app.hpp"
 #include "quick_app.hpp"
 #include "shell/app_startup.hpp"
-#include "base/debug_log.hpp"
-#include "base/guarded.hpp"
 
 #include <QFile>
 #include <QQmlEngine>

@@ -2,8 +2,8 @@
 
 #include "shell/leftover_tunnel.hpp"
 #include "../tunnel/fake_service.hpp"
-#include "qt_test_app.hpp"
 #include "base/guarded.hpp"
+#include "qt_test_app.hpp"
 #include "tunnel/connection_controller.hpp"
 #include "tunnel/service_client.hpp"
 

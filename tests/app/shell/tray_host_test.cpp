@@ -242,7 +242,7 @@ protected:
         engine.onCall = [this](const std::string& c) { sequence.push_back("engine " + c); };
         tray.onCall = [this](const QString& c) { sequence.push_back("tray " + c.toStdString()); };
         window.onCall = [this](const std::string& c) { sequence.push_back("window " + c); };
-        host = std::make_unique<TrayHost>();
+        host = std::make_unique<TrayHost>(nullptr);
         host->attach(connection, *settings, &tray, &window);
     }
     void TearDown() override {

@@ -1,13 +1,13 @@
 // Quitting from the tray while connected: the real service, with the stand-in proxy core beside
 // it, has stopped the tunnel before the window is destroyed. Runs in a private network namespace.
 
+#include "base/debug_log.hpp"
 #include "fake_plugins.hpp"
 #include "netns.hpp"
 #include "qt_test_app.hpp"
 #include "service_run.hpp"
 #include "settings/settings_controller.hpp"
 #include "settings/settings_store.hpp"
-#include "base/debug_log.hpp"
 #include "shell/tray_host.hpp"
 #include "tunnel/vpn_engine.hpp"
 
@@ -89,7 +89,7 @@ TEST_F(TrayQuitTest, TheServiceHasStoppedTheTunnelBeforeTheWindowGoes) {
         trayRemovedAtDestroy = tray.removed;
     };
 
-    TrayHost host;
+    TrayHost host(nullptr);
     host.attach(connection, settings, &tray, &window);
     tray.click(QStringLiteral("connect"));
     ASSERT_TRUE(spinUntil([&] { return connection.state() == VpnState::Connected; }, 15s))

@@ -4,11 +4,11 @@
 // identity, what a screen reader finds, and renderings in both themes and three languages.
 #include "view_fixture.hpp"
 
-#include "shell/view_context.hpp"
 #include "l10n/ui_language.hpp"
 #include "screens/servers/server_list_model.hpp"
 #include "servers_fakes.hpp"
 #include "shell/app_router.hpp"
+#include "shell/view_context.hpp"
 #include "tunnel/connection_controller.hpp"
 
 #include <QtQml/qqml.h>
@@ -82,7 +82,10 @@ protected:
         views = std::make_unique<app::ViewContext>(*ViewEnvironment::get().context, *qml);
         qml->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(qml.get());
-        component.setData("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nServersScreen {}", QUrl(QStringLiteral("qrc:/test/Servers.qml")));
+        component.setData(
+            "import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nServersScreen "
+            "{}",
+            QUrl(QStringLiteral("qrc:/test/Servers.qml")));
         screen.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{QStringLiteral("controller"), QVariant::fromValue(controller.get())}})));
         ASSERT_TRUE(screen) << component.errorString().toStdString();
@@ -348,7 +351,10 @@ TEST_F(ServersScreenTest, NamesAreNotMarkup) {
 
 // Without a controller of its own, the screen shows the application's.
 TEST_F(ServersScreenTest, TakesTheApplicationsControllerByDefault) {
-    auto* root = create("import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nServersScreen {}");  // no window: no frame, no load
+    auto* root =
+        create(
+            "import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nServersScreen "
+            "{}");  // no window: no frame, no load
     ASSERT_TRUE(root);
     auto* list = root->findChild<app::ServerListModel*>(QStringLiteral("serverList"));
     ASSERT_TRUE(list);
