@@ -2,12 +2,19 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace tovra::app {
 
 // The UI languages, in the order of the supported locales. English is the source language of
 // every text; Turkish and Russian are translations.
 inline constexpr const char* kUiLanguages[] = {"en", "ru", "tr"};
+
+// The language menu's rows, in its order (Turkish, Russian, English): each {code, name, badge},
+// the name in its own language, the badge as the menu's button shows it ("TR").
+QVariantList menuLanguages();
+// The settings' language selector, in its order (TR, EN, RU): the same entries.
+QVariantList selectorLanguages();
 
 // The current form of an old ISO 639 code ("iw" → "he", "in" → "id", "ji" → "yi"); any other
 // code as given.

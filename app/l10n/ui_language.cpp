@@ -41,6 +41,14 @@ UiLanguage::~UiLanguage() {
     removeTranslators();
 }
 
+QVariantList UiLanguage::menuLanguages() {
+    return tovra::app::menuLanguages();
+}
+
+QVariantList UiLanguage::selectorLanguages() {
+    return tovra::app::selectorLanguages();
+}
+
 UiLanguage* UiLanguage::create(QQmlEngine* engine, QJSEngine*) {
     if (auto* given = providedBy<UiLanguage>(engine)) {
         QJSEngine::setObjectOwnership(given, QJSEngine::CppOwnership);

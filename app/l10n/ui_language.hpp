@@ -27,6 +27,9 @@ class UiLanguage : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QString code READ code NOTIFY codeChanged)
+    // The languages the views offer, each {code, name, badge}, in the order of each place.
+    Q_PROPERTY(QVariantList menuLanguages READ menuLanguages CONSTANT)
+    Q_PROPERTY(QVariantList selectorLanguages READ selectorLanguages CONSTANT)
 
 public:
     using SystemLanguages = std::function<QStringList()>;
@@ -43,6 +46,8 @@ public:
 
     // "tr", "ru" or "en".
     QString code() const { return m_code; }
+    static QVariantList menuLanguages();
+    static QVariantList selectorLanguages();
 
 signals:
     void codeChanged();

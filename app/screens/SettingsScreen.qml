@@ -59,29 +59,17 @@ Rectangle {
                 title: qsTr("Theme")
                 Row {
                     spacing: -1
-                    Segment {
-                        id: themeDark
-                        objectName: "themeDark"
-                        iconName: "dark_mode"
-                        label: qsTr("Dark")
-                        selected: SettingsController.theme === "dark"
-                        onClicked: if (!themeDark.selected) editor.chooseTheme("dark")
-                    }
-                    Segment {
-                        id: themeLight
-                        objectName: "themeLight"
-                        iconName: "light_mode"
-                        label: qsTr("Light")
-                        selected: SettingsController.theme === "light"
-                        onClicked: if (!themeLight.selected) editor.chooseTheme("light")
-                    }
-                    Segment {
-                        id: themeSystem
-                        objectName: "themeSystem"
-                        iconName: "brightness_auto"
-                        label: qsTr("System")
-                        selected: SettingsController.theme === "system"
-                        onClicked: if (!themeSystem.selected) editor.chooseTheme("system")
+                    Repeater {
+                        model: Theme.choices
+                        Segment {
+                            id: themeChoice
+                            required property var modelData
+                            objectName: "theme" + modelData.value.charAt(0).toUpperCase() + modelData.value.slice(1)
+                            iconName: modelData.iconName
+                            label: qsTranslate("SettingsScreen", modelData.label)
+                            selected: SettingsController.theme === modelData.value
+                            onClicked: if (!themeChoice.selected) editor.chooseTheme(themeChoice.modelData.value)
+                        }
                     }
                 }
             }
@@ -91,26 +79,17 @@ Rectangle {
                 title: qsTr("Language")
                 Row {
                     spacing: -1
-                    Segment {
-                        id: languageTr
-                        objectName: "languageTr"
-                        label: "TR"
-                        selected: SettingsController.language === "tr"
-                        onClicked: if (!languageTr.selected) editor.chooseLanguage("tr")
-                    }
-                    Segment {
-                        id: languageEn
-                        objectName: "languageEn"
-                        label: "EN"
-                        selected: SettingsController.language === "en"
-                        onClicked: if (!languageEn.selected) editor.chooseLanguage("en")
-                    }
-                    Segment {
-                        id: languageRu
-                        objectName: "languageRu"
-                        label: "RU"
-                        selected: SettingsController.language === "ru"
-                        onClicked: if (!languageRu.selected) editor.chooseLanguage("ru")
+                    // The labels are the same in every language.
+                    Repeater {
+                        model: UiLanguage.selectorLanguages
+                        Segment {
+                            id: languageChoice
+                            required property var modelData
+                            objectName: "language" + modelData.badge.charAt(0) + modelData.badge.slice(1).toLowerCase()
+                            label: modelData.badge
+                            selected: SettingsController.language === modelData.code
+                            onClicked: if (!languageChoice.selected) editor.chooseLanguage(languageChoice.modelData.code)
+                        }
                     }
                 }
             }

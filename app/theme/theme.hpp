@@ -30,6 +30,8 @@ class Theme : public QObject {
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(bool dark READ dark NOTIFY modeChanged)
+    // The theme settings offered, each {value, iconName, label} (themeChoices).
+    Q_PROPERTY(QVariantList choices READ choices CONSTANT)
     Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
     Q_PROPERTY(tovra::app::AppColors colors READ colors NOTIFY modeChanged)
@@ -102,6 +104,7 @@ public:
     static Theme* create(QQmlEngine* engine, QJSEngine* js);
 
     ThemeMode mode() const { return m_mode; }
+    static QVariantList choices() { return themeChoices(); }
     bool dark() const { return m_mode == ThemeMode::Dark; }
     bool reduceMotion() const { return m_reduceMotion; }
     QString fontFamily() const { return QString::fromLatin1(kFontFamily); }

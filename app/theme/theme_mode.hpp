@@ -3,6 +3,7 @@
 #include "platform/desktop_settings.hpp"
 
 #include <QString>
+#include <QVariantList>
 
 namespace tovra::app {
 
@@ -12,5 +13,9 @@ enum class ThemeMode { Dark, Light };
 // prefers dark; light when it prefers light or states no preference, which is the desktop's own
 // default look); every other value, however it got into the store, is dark.
 ThemeMode themeModeFor(const QString& setting, DesktopSettings::ColorScheme systemScheme);
+
+// The theme settings the views offer, in their order (dark, light, system): each {value,
+// iconName, label}, the label in English for qsTranslate("SettingsScreen", label).
+QVariantList themeChoices();
 
 }  // namespace tovra::app

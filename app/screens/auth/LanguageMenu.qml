@@ -1,4 +1,5 @@
 pragma ComponentBehavior: Bound
+import QtQml
 import QtQuick
 import QtQuick.Controls.Basic
 import Tovra.theme
@@ -81,23 +82,17 @@ Item {
             border.color: Theme.colors.border
         }
 
-        LanguageRow {
-            code: "tr"
-            label: "Türkçe"
-            current: menu.language
-            onTriggered: menu.chosen("tr")
-        }
-        LanguageRow {
-            code: "ru"
-            label: "Русский"
-            current: menu.language
-            onTriggered: menu.chosen("ru")
-        }
-        LanguageRow {
-            code: "en"
-            label: "English"
-            current: menu.language
-            onTriggered: menu.chosen("en")
+        Instantiator {
+            model: UiLanguage.menuLanguages
+            delegate: LanguageRow {
+                required property var modelData
+                code: modelData.code
+                label: modelData.name
+                current: menu.language
+                onTriggered: menu.chosen(code)
+            }
+            onObjectAdded: (index, object) => rows.insertItem(index, object as LanguageRow)
+            onObjectRemoved: (index, object) => rows.removeItem(object as LanguageRow)
         }
     }
 }
