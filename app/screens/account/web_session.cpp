@@ -22,11 +22,11 @@ WebSession::WebSession(QObject* parent) : WebSession(nullptr, parent) {}
 WebSession::WebSession(AuthController* auth, QObject* parent) : QObject(parent), m_auth(auth) {}
 
 void WebSession::open(const QString& target, const QString& failureMessage) {
-    UrlOpener* opener = nullptr;
+    UrlOpener* hostOpener = nullptr;
     if (auto* views = viewContextOf(this)) {
         if (!m_auth) m_auth = &views->app().auth();
         if (PluginRegistry* plugins = views->app().plugins())
-            opener = plugins->get<UrlOpener>(PluginRegistry::kUrlOpener);
+            hostOpener = plugins->get<UrlOpener>(PluginRegistry::kUrlOpener);
     }
     if (!m_auth) {
         emit failed(failureMessage);
@@ -40,7 +40,7 @@ void WebSession::open(const QString& target, const QString& failureMessage) {
         const QString address = webSessionTarget(url, links.websiteRoot());
         // The root comes from the build; a session link passed the http/https rule above.
         if (!links.open(address) && self) emit self->failed(message);
-    }(m_auth, opener, target, failureMessage, QPointer<WebSession>(this)));
+    }(m_auth, hostOpener, target, failureMessage, QPointer<WebSession>(this)));
 }
 
 }  // namespace tovra::app
