@@ -3,6 +3,7 @@
 
 #include "fake_plugins.hpp"
 #include "netns.hpp"
+#include "prerequisite.hpp"
 #include "qt_test_app.hpp"
 #include "service_run.hpp"
 #include "settings/settings_controller.hpp"
