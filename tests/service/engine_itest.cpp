@@ -125,8 +125,10 @@ std::uint64_t tunnelPackets() {
     if (::getifaddrs(&all) != 0) return 0;
     std::uint64_t packets = 0;
     for (const ifaddrs* a = all; a; a = a->ifa_next) {
-        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_PACKET || !a->ifa_data) continue;
-        if (std::string_view(a->ifa_name) != "TovraVPN") continue;
+        // The link's own entry carries the counters; a TUN device has no link address, so that
+        // entry comes without one.
+        const bool linkEntry = !a->ifa_addr || a->ifa_addr->sa_family == AF_PACKET;
+        if (!linkEntry || !a->ifa_data || std::string_view(a->ifa_name) != "TovraVPN") continue;
         const auto* stats = static_cast<const rtnl_link_stats*>(a->ifa_data);
         packets = std::uint64_t{stats->rx_packets} + stats->tx_packets;
     }
