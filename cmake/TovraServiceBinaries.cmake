@@ -1,15 +1,7 @@
-# tovra_uses_private_network(target): `target` takes a private network namespace with the tests'
-# own helper (tests/support/netns.hpp, which needs no GoogleTest), and may run the real service
-# there (tests/support/service_run.hpp). Its library is made on first
-# use, so benchmarks have it in builds without the tests.
+# tovra_uses_private_network(target): `target` takes a private network namespace with the
+# stand-ins' helper (testing/netns.hpp) and may run the real service there (testing/service_run.hpp).
 function(tovra_uses_private_network target)
-  if(NOT TARGET tovra_test_netns)
-    add_library(tovra_test_netns STATIC ${PROJECT_SOURCE_DIR}/tests/support/netns.cpp
-                                        ${PROJECT_SOURCE_DIR}/tests/support/service_run.cpp)
-    target_include_directories(tovra_test_netns PUBLIC ${PROJECT_SOURCE_DIR}/tests/support)
-    tovra_warnings(tovra_test_netns)
-  endif()
-  target_link_libraries(${target} PRIVATE tovra_test_netns)
+  target_link_libraries(${target} PRIVATE tovra_testing_system)
 endfunction()
 
 # tovra_uses_service_binaries(target): `target` runs the real service and the stand-in proxy core,

@@ -14,7 +14,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +31,7 @@
 #include "platform/plugin_registry.hpp"
 #include "qt_test_app.hpp"
 #include "quick_app.hpp"
+#include "screen_driver.hpp"
 #include "service_run.hpp"
 #include "shell/bootstrap.hpp"
 
@@ -70,20 +70,13 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-QQuickItem* findIn(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
-    if (!item || !item->isVisible()) return nullptr;
-    if (match(item)) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findIn(child, match)) return found;
-    return nullptr;
-}
-
 struct Program {
     QTemporaryDir dir;
     tovra::app::PluginRegistry plugins;
     QQmlEngine engine;
     QQuickWindow window;
     std::unique_ptr<tovra::app::Bootstrap> bootstrap;
+    test::ScreenDriver driver{&window};
     int frames = 0;
 
     Program(const QUrl& backend, const std::string& tokenPath) {
@@ -108,16 +101,10 @@ struct Program {
         window.show();
     }
     ConnectionController& connection() { return bootstrap->context()->connection(); }
-    QQuickItem* named(const QString& name) {
-        return findIn(window.contentItem(), [&](QQuickItem* i) { return i->objectName() == name; });
-    }
-    void click(QQuickItem* item) {
-        const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&window, Qt::LeftButton, {}, middle.toPoint());
-    }
+    QQuickItem* named(const QString& name) const { return driver.visible(name); }
+    void click(QQuickItem* item) { driver.click(item); }
     void type(const QString& field, const QString& text) {
-        click(findIn(named(field), [](QQuickItem* i) { return i->objectName() == QStringLiteral("input"); }));
-        for (const QChar c : text) QTest::keyClick(&window, c.toLatin1());
+        if (QQuickItem* outer = named(field)) driver.type(driver.named(QStringLiteral("input"), outer), text);
     }
 };
 

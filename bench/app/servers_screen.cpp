@@ -34,6 +34,10 @@
 #include "tunnel/subscription_source.hpp"
 #include "tunnel/tunnel_engine.hpp"
 
+#include "screen_driver.hpp"
+#include "scripted_engine.hpp"
+#include "scripted_subscriptions.hpp"
+
 namespace {
 
 using tovra::app::ConnectionController;
@@ -53,29 +57,14 @@ std::vector<ServerEntryPtr> subscriptionEntries(std::size_t limitLinks) {
         .entries;
 }
 
-struct ListSource final : tovra::app::SubscriptionSource {
-    std::vector<ServerEntryPtr> servers;
-    QCoro::Task<tovra::app::SubscriptionResult> load() override {
-        tovra::app::SubscriptionResult result;
-        result.entries = servers;
-        co_return result;
-    }
-};
-
-struct IdleEngine final : tovra::app::TunnelEngine {
-    QCoro::Task<bool> waitForService() override { co_return false; }
-    QCoro::Task<void> connect(ServerEntryPtr) override { co_return; }
-    QCoro::Task<void> disconnect() override { co_return; }
-};
-
 QCoro::Task<std::optional<nlohmann::ordered_json>> noAnnouncement(QString) {
     co_return std::nullopt;
 }
 
 // One controller with its list, loaded once.
 struct Loaded {
-    IdleEngine engine;
-    ListSource source;
+    tovra::test::ScriptedEngine engine;  // never asked: the screen is only looked at
+    tovra::test::ScriptedSubscriptions source;
     std::unique_ptr<ConnectionController> controller;
 
     explicit Loaded(std::vector<ServerEntryPtr> servers) {
@@ -104,6 +93,7 @@ double median(std::vector<double> values) {
 class Stage {
 public:
     Stage() {
+        m_driver.afterEvent = [] {};
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_window.resize(460, 788);
         QObject::connect(&m_window, &QQuickWindow::frameSwapped, [this] { ++m_frames; });
@@ -144,15 +134,15 @@ public:
         timer.start();
         const int before = m_frames;
         if (text)
-            QTest::keyClick(&m_window, text);
+            m_driver.keys(QString(QLatin1Char(text)));
         else
-            QTest::keyClick(&m_window, static_cast<Qt::Key>(key));
+            m_driver.key(static_cast<Qt::Key>(key));
         waitFrames(before + 1);
         return static_cast<double>(timer.nsecsElapsed()) / 1e6;
     }
 
     void focusSearch() {
-        auto* field = findItem(m_screen.get(), "searchField");
+        auto* field = m_screen ? m_driver.named(QStringLiteral("searchField"), m_screen.get()) : nullptr;
         if (!field) std::abort();
         field->forceActiveFocus();
         settle();
@@ -182,18 +172,12 @@ private:
         while (m_frames < count && limit.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    static QQuickItem* findItem(QQuickItem* item, const char* name) {
-        if (!item) return nullptr;
-        if (item->objectName() == QLatin1String(name)) return item;
-        for (QQuickItem* child : item->childItems())
-            if (auto* found = findItem(child, name)) return found;
-        return nullptr;
-    }
-
     QQmlEngine m_engine;
     QQuickWindow m_window;
     std::unique_ptr<QQuickItem> m_screen;
     std::atomic<int> m_frames{0};
+    // Key presses alone: the measurement waits for the frame itself.
+    tovra::test::ScreenDriver m_driver{&m_window};
 };
 
 struct Figures {

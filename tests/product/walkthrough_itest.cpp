@@ -9,8 +9,10 @@
 #include "fake_plugins.hpp"
 #include "memory_secure_store.hpp"
 #include "netns.hpp"
+#include "prerequisite.hpp"
 #include "qt_test_app.hpp"
 #include "quick_app.hpp"
+#include "screen_driver.hpp"
 #include "service_run.hpp"
 
 #include "base/debug_log.hpp"
@@ -41,14 +43,6 @@ using VpnState = app::ConnectionController::VpnState;
 const QString kEmail = QStringLiteral("demo@tovra.test");
 const QString kPassword = QStringLiteral("walk-through-Pass1");
 
-QQuickItem* findIn(QQuickItem* item, const std::function<bool(QQuickItem*)>& match) {
-    if (!item || !item->isVisible()) return nullptr;
-    if (match(item)) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findIn(child, match)) return found;
-    return nullptr;
-}
-
 class WalkThrough : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -63,6 +57,7 @@ protected:
     std::unique_ptr<QQmlEngine> engine;
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<app::Bootstrap> bootstrap;
+    ScreenDriver driver;
 
     void SetUp() override {
         TOVRA_REQUIRE_NETNS();
@@ -96,6 +91,7 @@ protected:
             app::HostContext{&plugins, engine.get(), window.get(), {}}, std::move(options));
         ASSERT_EQ(bootstrap->run(), 0);
         window->show();
+        driver.setWindow(window.get());
     }
 
     void TearDown() override {
@@ -108,28 +104,17 @@ protected:
 
     app::ConnectionController& connection() { return bootstrap->context()->connection(); }
 
-    QQuickItem* named(const QString& name) const {
-        return findIn(window->contentItem(), [&](QQuickItem* i) { return i->objectName() == name; });
-    }
+    QQuickItem* named(const QString& name) const { return driver.visible(name); }
     // A visible item showing exactly this text.
-    QQuickItem* showing(const QString& text) const {
-        return findIn(window->contentItem(), [&](QQuickItem* i) {
-            const QVariant value = i->property("text");
-            return value.isValid() && value.toString() == text;
-        });
-    }
+    QQuickItem* showing(const QString& text) const { return driver.showing(text); }
     bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
         return spinUntil(done, limit);
     }
-    void click(QQuickItem* item) {
-        ASSERT_NE(item, nullptr);
-        const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, {}, middle.toPoint());
-    }
-    void typeInto(const QString& field, const QString& text) {
-        QQuickItem* input = findIn(named(field), [](QQuickItem* i) { return i->objectName() == "input"; });
-        click(input);
-        for (const QChar c : text) QTest::keyClick(window.get(), c.toLatin1());
+    void click(QQuickItem* item) { ASSERT_TRUE(driver.click(item)); }
+    // Types into the text field a screen reader announces with that name.
+    void typeInto(const QString& fieldName, const QString& text) {
+        ASSERT_TRUE(driver.type(driver.control(QAccessible::EditableText, fieldName), text))
+            << fieldName.toStdString();
     }
     bool trayShows(const QString& label) const {
         for (const auto& entry : tray->menu)
@@ -161,9 +146,9 @@ TEST_F(WalkThrough, SignInConnectMoveDisconnectSignOut) {
     ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("signInScreen")) != nullptr; }));
 
     // Sign in with the demo account: the home screen with the server list.
-    typeInto(QStringLiteral("emailField"), kEmail);
-    typeInto(QStringLiteral("passwordField"), kPassword);
-    click(named(QStringLiteral("submitButton")));
+    typeInto(QStringLiteral("Your email address"), kEmail);
+    typeInto(QStringLiteral("Password"), kPassword);
+    click(driver.control(QAccessible::Button, QStringLiteral("Sign In")));
     ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("homeScreen")) != nullptr; }));
     ASSERT_TRUE(waitFor([&] { return connection().servers().size() == 3; }));
     EXPECT_TRUE(showing(QStringLiteral("VPN Not Connected")));
@@ -186,10 +171,13 @@ TEST_F(WalkThrough, SignInConnectMoveDisconnectSignOut) {
     ASSERT_TRUE(waitFor([&] { return named(QStringLiteral("serversScreen")) != nullptr; }));
     QQuickItem* other = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        other = findIn(window->contentItem(), [&](QQuickItem* i) {
-            return i->objectName() == QStringLiteral("tileName") && i->property("text").toString() != first &&
-                   i->property("text").toString().contains(QStringLiteral("Amsterdam"));
-        });
+        other = driver.findIf(
+            [&](QQuickItem* i) {
+                return i->objectName() == QStringLiteral("tileName") &&
+                       i->property("text").toString() != first &&
+                       i->property("text").toString().contains(QStringLiteral("Amsterdam"));
+            },
+            nullptr, ScreenDriver::Seek::Visible);
         return other != nullptr;
     }));
     click(other);

@@ -9,6 +9,7 @@
 #include "netns.hpp"
 #include "platform/adapter_watch.hpp"
 #include "platform/adapters.hpp"
+#include "prerequisite.hpp"
 
 namespace {
 

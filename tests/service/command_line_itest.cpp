@@ -29,6 +29,7 @@
 #include "netns.hpp"
 #include "platform/adapters.hpp"
 #include "platform/linux/systemd_unit.hpp"
+#include "prerequisite.hpp"
 #include "service_run.hpp"
 
 extern char** environ;

@@ -59,7 +59,13 @@ public:
         m_calls.push_back("statusLine");
         return "RUNNING 1234 5678 9";
     }
-    std::string token() const override { return kToken; }
+    // Asked once per request line, on the channel's I/O thread, as the line is decided on.
+    std::string token() const override {
+        std::lock_guard lock(m_mu);
+        ++m_linesDecided;
+        m_changed.notify_all();
+        return kToken;
+    }
 
     void release() {
         std::lock_guard lock(m_mu);
@@ -71,6 +77,15 @@ public:
         std::unique_lock lock(m_mu);
         m_changed.wait_for(lock, 10s, [&] { return m_calls.size() >= n; });
         return m_calls;
+    }
+    // Waits (up to 10 s) until `n` request lines have been decided on; returns whether they were.
+    bool waitForLinesDecided(int n) {
+        std::unique_lock lock(m_mu);
+        return m_changed.wait_for(lock, 10s, [&] { return m_linesDecided >= n; });
+    }
+    int linesDecided() {
+        std::lock_guard lock(m_mu);
+        return m_linesDecided;
     }
     std::vector<std::string> calls() {
         std::lock_guard lock(m_mu);
@@ -85,8 +100,9 @@ public:
     int maxConcurrentStarts = 0;
 
 private:
-    std::mutex m_mu;
-    std::condition_variable m_changed;
+    mutable std::mutex m_mu;
+    mutable std::condition_variable m_changed;
+    mutable int m_linesDecided = 0;
     std::vector<std::string> m_calls;
     std::string m_lastBody;
     int m_activeStarts = 0;
@@ -151,6 +167,13 @@ protected:
         client.finishSending();
         return client.receiveAll();
     }
+    // Returns once the channel has decided on the request line after the first `before` ones and
+    // has finished the step of its one I/O thread in which it did: a PING answered afterwards comes
+    // after that step. Whatever the channel does at once about a line has been done by then.
+    void untilLineHandled(int before) {
+        ASSERT_TRUE(engine.waitForLinesDecided(before + 1)) << "the line was never read";
+        ASSERT_EQ(exchange("PING " + kToken + "\n"), "PONG\n");
+    }
 
     FakeEngine engine;
     std::unique_ptr<ControlChannel> channel;
@@ -203,8 +226,10 @@ TEST_F(ControlChannelTest, AnswersEachRequestWithOneLineThenCloses) {
 
 TEST_F(ControlChannelTest, WaitsForTheLargestBody) {
     Client client(port);
+    const int decided = engine.linesDecided();
     ASSERT_TRUE(client.send("START 4000000 " + kToken + "\n"));
-    EXPECT_FALSE(client.replyWithin(300ms)) << "the service must wait for the body";
+    ASSERT_NO_FATAL_FAILURE(untilLineHandled(decided));
+    EXPECT_FALSE(client.replyWithin(0ms)) << "the service must wait for the body";
     std::string body(4000000, 'x');
     body.front() = '{';
     body.back() = '}';
@@ -228,8 +253,10 @@ TEST_F(ControlChannelTest, SerialisesTwoStartsAndAnswersBoth) {
     engine.holdStart = true;
     auto first = std::async(std::launch::async, [&] { return exchange("START 5 " + kToken + "\nfirst"); });
     engine.waitForCalls(1);
+    const int decided = engine.linesDecided();
     auto second = std::async(std::launch::async, [&] { return exchange("START 4 " + kToken + "\nfail"); });
-    std::this_thread::sleep_for(300ms);
+    // Its body came with the line, so the channel handed it on in the step that read the line.
+    ASSERT_NO_FATAL_FAILURE(untilLineHandled(decided));
     EXPECT_EQ(engine.calls().size(), 1u) << "the second START began before the first ended";
     engine.release();
     EXPECT_EQ(first.get(), "OK\n");
@@ -271,8 +298,10 @@ TEST_F(ControlChannelTest, DeadlineCountsFromAcceptanceAndIsNotExtended) {
 
 TEST_F(ControlChannelTest, BodyMayFollowTheLineLater) {
     Client client(port);
+    const int decided = engine.linesDecided();
     ASSERT_TRUE(client.send("START 11 " + kToken + "\nhello"));
-    EXPECT_FALSE(client.replyWithin(100ms));
+    ASSERT_NO_FATAL_FAILURE(untilLineHandled(decided));
+    EXPECT_FALSE(client.replyWithin(0ms));
     ASSERT_TRUE(client.send(" world"));
     EXPECT_EQ(client.receiveAll(), "OK\n");
     EXPECT_EQ(engine.lastBody(), "hello world");

@@ -2,6 +2,8 @@
 // the private network namespace the test binary runs in.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <linux/if_link.h>
 #include <net/if.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +25,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,6 +33,7 @@
 #include "engine/engine.hpp"
 #include "netns.hpp"
 #include "platform/adapters.hpp"
+#include "prerequisite.hpp"
 #include "service_run.hpp"
 
 extern char** environ;
@@ -111,6 +116,24 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = 10s) {
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+// Packets through the tunnel's adapter so far, both ways (0 without one), from the kernel's
+// counters of this namespace.
+std::uint64_t tunnelPackets() {
+    ifaddrs* all = nullptr;
+    if (::getifaddrs(&all) != 0) return 0;
+    std::uint64_t packets = 0;
+    for (const ifaddrs* a = all; a; a = a->ifa_next) {
+        // The link's own entry carries the counters; a TUN device has no link address, so that
+        // entry comes without one.
+        const bool linkEntry = !a->ifa_addr || a->ifa_addr->sa_family == AF_PACKET;
+        if (!linkEntry || !a->ifa_data || std::string_view(a->ifa_name) != "TovraVPN") continue;
+        const auto* stats = static_cast<const rtnl_link_stats*>(a->ifa_data);
+        packets = std::uint64_t{stats->rx_packets} + stats->tx_packets;
+    }
+    ::freeifaddrs(all);
+    return packets;
 }
 
 // The engine's clock, moved only by the test.
@@ -410,6 +433,7 @@ TEST_F(EngineTest, ConfigurationAndLogFilesAreOwnerOnlyAndNeverFollowLinks) {
 TEST_F(EngineTest, KillingTheOwningProcessTakesTheCoreWithIt) {
     const fs::path holder = kFakeCore.parent_path() / "tovra-engine-holder";
     ASSERT_TRUE(fs::exists(holder));
+    ::setenv("TOVRA_FAKE_CORE_PUSH", "1", 1);  // the sign of life that follows the thread's end
     // The orphaned core becomes our child, so its end can be observed and reaped here.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
 
@@ -440,8 +464,11 @@ TEST_F(EngineTest, KillingTheOwningProcessTakesTheCoreWithIt) {
     const auto pids = startedPids();
     ASSERT_EQ(pids.size(), 1U);
     const int core = pids[0];
-    // Still there after the thread that started it has ended.
-    std::this_thread::sleep_for(300ms);
+    // Still there after the thread that started it has ended: that thread was gone before the
+    // reply was printed, and the core pushes packets after it. A core that the thread's end had
+    // killed (SIGKILL as the parent-death signal) would push nothing more.
+    const std::uint64_t packetsAtReply = tunnelPackets();
+    EXPECT_TRUE(eventually([&] { return tunnelPackets() > packetsAtReply; })) << "the core stopped pushing";
     int coreStatus = 0;
     EXPECT_EQ(::waitpid(core, &coreStatus, WNOHANG), -1);  // not even our child yet
     EXPECT_TRUE(alive(core));

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "netns.hpp"
+
 namespace tovra::test {
 
 // True when the environment says CI=true: there a missing prerequisite fails the test.
@@ -24,3 +26,9 @@ std::string programMissing(const std::string& what, const std::string& path);
             GTEST_SKIP() << tovraMissing_;                             \
         }                                                              \
     } while (0)
+
+// In a test body or SetUp: fails with CI=true, skips elsewhere, when there is no namespace.
+#define TOVRA_REQUIRE_NETNS()                           \
+    TOVRA_REQUIRE(::tovra::test::netnsFailure().empty() \
+                      ? std::string()                   \
+                      : "no private network namespace: " + ::tovra::test::netnsFailure())

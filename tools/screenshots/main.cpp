@@ -2,12 +2,12 @@
 // and the three languages, with reduced motion so the pictures are stable; writes one PNG per
 // screen, theme and language and an index.html that shows them side by side.
 //   tovra-screenshots OUTPUT-FOLDER
-#include "demo_engine.hpp"
 #include "stage.hpp"
 
 #include "dev_backend.hpp"
 #include "qt_test_app.hpp"
 #include "quick_app.hpp"
+#include "scripted_engine.hpp"
 
 #include "base/debug_log.hpp"
 #include "base/guarded.hpp"
@@ -26,7 +26,6 @@ namespace {
 
 using tovra::devbackend::DevBackend;
 using tovra::devbackend::Json;
-using tovra::screenshots::DemoEngine;
 using tovra::screenshots::Stage;
 
 const QString kDemoEmail = QStringLiteral("demo@tovra.test");
@@ -68,7 +67,7 @@ void seed(DevBackend& backend) {
             "severity":"promo","link_url":"https://tovravpn.com/offer"})"));
 }
 
-std::vector<Scene> scenes(DevBackend& backend, DemoEngine& engine) {
+std::vector<Scene> scenes(DevBackend& backend, tovra::test::ScriptedEngine& engine) {
     auto& e = engine;
     auto connection = [](Stage& s) -> tovra::app::ConnectionController& { return s.context().connection(); };
     return {
@@ -120,6 +119,10 @@ std::vector<Scene> scenes(DevBackend& backend, DemoEngine& engine) {
          },
          [](Stage& s) { s.setTrayAvailable(true); }},
         {QStringLiteral("sign-up"),
+         QStringLiteral("Sign-up"),
+         [](Stage& s) { s.go(QStringLiteral("/register")); },
+         {}},
+        {QStringLiteral("sign-up-referral"),
          QStringLiteral("Sign-up, referral open"),
          [](Stage& s) {
              s.go(QStringLiteral("/register"));
@@ -152,16 +155,19 @@ std::vector<Scene> scenes(DevBackend& backend, DemoEngine& engine) {
          {}},
         {QStringLiteral("home-connecting"), QStringLiteral("Home, connecting"),
          [&e, connection](Stage& s) {
-             e.start = DemoEngine::Start::Hold;
+             e.holdStart = true;
              s.go(QStringLiteral("/home"));
              tovra::app::runGuarded(connection(s).connect());
              s.wait(300);
          },
-         [connection](Stage& s) { tovra::test::run(connection(s).disconnect()); }},
+         [&e, connection](Stage& s) {
+             tovra::test::run(connection(s).disconnect());
+             e.releaseStart();  // the held START answers late and no longer counts
+             e.holdStart = false;
+         }},
         {QStringLiteral("home-connected"),
          QStringLiteral("Home, connected with the counters"),
          [&e, connection](Stage& s) {
-             e.start = DemoEngine::Start::Up;
              tovra::test::run(connection(s).connect());
              e.traffic(24'813'462, 318'902'337);
              s.go(QStringLiteral("/home"));
@@ -180,13 +186,13 @@ std::vector<Scene> scenes(DevBackend& backend, DemoEngine& engine) {
          }},
         {QStringLiteral("home-error"), QStringLiteral("Home, connection error with the banner"),
          [&e, connection](Stage& s) {
-             e.start = DemoEngine::Start::Fail;
+             e.startFails = true;
              s.go(QStringLiteral("/home"));
              tovra::app::runGuarded(connection(s).connect());
              s.wait(300);
          },
          [&e, connection](Stage& s) {
-             e.start = DemoEngine::Start::Up;
+             e.startFails = false;
              tovra::test::run(connection(s).disconnect());
          }},
         {QStringLiteral("servers"),
@@ -276,7 +282,7 @@ int main(int, char** argv) {
             DevBackend backend;
             seed(backend);
             backend.listen();
-            DemoEngine engine;
+            tovra::test::ScriptedEngine engine;
             QTemporaryDir folder;
             Stage stage(QUrl(backend.baseUrl()), engine, folder.path());
             stage.look(theme, language);

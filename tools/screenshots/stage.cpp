@@ -7,22 +7,11 @@
 
 #include <QtQml/qqml.h>
 #include <QElapsedTimer>
-#include <QTest>
 
 namespace tovra::screenshots {
-namespace {
 
-QQuickItem* findIn(QQuickItem* item, const QString& name) {
-    if (!item || !item->isVisible()) return nullptr;
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems())
-        if (QQuickItem* found = findIn(child, name)) return found;
-    return nullptr;
-}
-
-}  // namespace
-
-Stage::Stage(const QUrl& backendUrl, DemoEngine& engine, const QString& folder) {
+Stage::Stage(const QUrl& backendUrl, test::ScriptedEngine& engine, const QString& folder) {
+    m_driver.afterEvent = [this] { wait(50); };
     m_screen->reduceMotionOn = true;
     m_plugins.add<app::SecureStore>(app::PluginRegistry::kSecureStorage, m_secure);
     m_plugins.add<app::ScreenInfo>(app::PluginRegistry::kScreenInfo, m_screen);
@@ -66,31 +55,20 @@ void Stage::go(const QString& path) {
 }
 
 QQuickItem* Stage::find(const QString& objectName) const {
-    return findIn(m_window.contentItem(), objectName);
+    return m_driver.visible(objectName);
 }
 
 bool Stage::click(const QString& objectName) {
-    QQuickItem* item = find(objectName);
-    if (!item) return false;
-    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(&m_window, Qt::LeftButton, {}, middle.toPoint());
-    wait(50);
-    return true;
+    return m_driver.click(find(objectName));
 }
 
 bool Stage::type(const QString& objectName, const QString& text) {
-    if (!click(objectName)) return false;
-    for (const QChar c : text) QTest::keyClick(&m_window, c.toLatin1());  // ASCII demo texts
-    wait(50);
-    return true;
+    return m_driver.type(find(objectName), text);
 }
 
 bool Stage::rightClick(const QString& objectName) {
-    QQuickItem* item = find(objectName);
-    if (!item) return false;
-    const QPointF middle = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(&m_window, Qt::RightButton, {}, middle.toPoint());
-    wait(300);
+    if (!m_driver.click(find(objectName), Qt::RightButton)) return false;
+    wait(250);  // the menu opens
     return true;
 }
 
@@ -103,8 +81,7 @@ void Stage::setTrayAvailable(bool available) {
 }
 
 void Stage::key(Qt::Key key) {
-    QTest::keyClick(&m_window, key);
-    wait(50);
+    m_driver.key(key);
 }
 
 void Stage::wait(int ms) {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "demo_engine.hpp"
-
 #include "fake_plugins.hpp"
 #include "memory_secure_store.hpp"
+#include "screen_driver.hpp"
+#include "scripted_engine.hpp"
 
 #include "platform/plugin_registry.hpp"
 #include "shell/bootstrap.hpp"
@@ -20,11 +20,11 @@
 namespace tovra::screenshots {
 
 // The program in this process on the offscreen platform, as the host would start it, with
-// stand-ins for the plug-ins, a backend at `backendUrl` and the demo engine; driven with real
+// stand-ins for the plug-ins, a backend at `backendUrl` and the scripted engine; driven with real
 // mouse and key events.
 class Stage {
 public:
-    Stage(const QUrl& backendUrl, DemoEngine& engine, const QString& folder);
+    Stage(const QUrl& backendUrl, test::ScriptedEngine& engine, const QString& folder);
     ~Stage();
 
     app::AppContext& context() { return *m_bootstrap->context(); }
@@ -60,6 +60,7 @@ private:
     QQmlEngine m_engine;
     QQuickWindow m_window;
     std::unique_ptr<app::Bootstrap> m_bootstrap;
+    test::ScreenDriver m_driver{&m_window};
 };
 
 }  // namespace tovra::screenshots

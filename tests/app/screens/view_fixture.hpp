@@ -8,6 +8,7 @@
 #include "memory_secure_store.hpp"
 #include "qt_test_app.hpp"
 #include "quick_app.hpp"
+#include "screen_driver.hpp"
 #include "shell/view_context.hpp"
 
 #include "base/debug_log.hpp"
@@ -104,6 +105,7 @@ protected:
         m_window->resize(size);
         root->setParentItem(m_window->contentItem());
         root->setSize(QSizeF(size));
+        m_driver.setWindow(m_window.get());
         m_window->show();
         spinUntil([this] { return m_window->isExposed(); });
         return root;
@@ -140,6 +142,9 @@ protected:
 
     QImage grab() { return m_window->grabWindow(); }
 
+    // Clicks and keys on the window of `show`; each is followed by `settle`.
+    ScreenDriver& driver() { return m_driver; }
+
     // Saves a rendering for a person to look at; returns its path.
     static QString save(const QImage& image, const QString& name) {
         QDir().mkpath(QStringLiteral(TOVRA_RENDER_DIR));
@@ -151,24 +156,15 @@ protected:
     // The item of that object name under the root, among its QObject children or its child items
     // (a Repeater's items are only the latter).
     QQuickItem* find(const char* objectName) const {
-        return m_root ? findIn(m_root.get(), objectName) : nullptr;
+        return m_root ? ScreenDriver().named(QString::fromUtf8(objectName), m_root.get()) : nullptr;
     }
 
 private:
-    static QQuickItem* findIn(QQuickItem* item, const char* objectName) {
-        if (item->objectName() == QLatin1String(objectName)) return item;
-        for (QQuickItem* child : item->childItems())
-            if (auto* found = findIn(child, objectName)) return found;
-        for (QObject* child : item->children())
-            if (auto* childItem = qobject_cast<QQuickItem*>(child); childItem && !childItem->parentItem())
-                if (auto* found = findIn(childItem, objectName)) return found;
-        return nullptr;
-    }
-
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<app::ViewContext> m_views;  // the engine's theme, language, router and controllers
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_root;
+    ScreenDriver m_driver;
 };
 
 }  // namespace tovra::test

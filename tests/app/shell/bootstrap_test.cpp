@@ -9,6 +9,8 @@
 #include "platform/plugin_registry.hpp"
 #include "qt_test_app.hpp"
 #include "quick_app.hpp"
+#include "screen_driver.hpp"
+#include "scripted_engine.hpp"
 #include "shell/app_startup.hpp"
 
 #include <QFile>
@@ -145,14 +147,7 @@ TEST_F(BootstrapTest, FailingStoreIsLoggedAndStartUpGoesOn) {
 TEST_F(BootstrapTest, WithoutANotificationAreaTheRootViewOffersQuit) {
     // Nothing to stop: the quit sequence's disconnect answers at once, whatever listens on the
     // service's port meanwhile.
-    struct IdleEngine final : TunnelEngine {
-        QCoro::Task<bool> waitForService() override { co_return true; }
-        QCoro::Task<void> connect(ServerEntryPtr) override { co_return; }
-        QCoro::Task<void> disconnect() override {
-            emitEvent({EngineState::Disconnected, 0, 0});
-            co_return;
-        }
-    } idle;
+    test::ScriptedEngine idle;
     auto o = options();
     o.app.tunnelEngine = &idle;
     auto tray = std::make_shared<test::FakeTrayIcon>();
@@ -162,16 +157,11 @@ TEST_F(BootstrapTest, WithoutANotificationAreaTheRootViewOffersQuit) {
     quickWindow.resize(460, 860);
     quickWindow.show();
     auto b = start(std::move(o));
-    std::function<QQuickItem*(QQuickItem*)> quitButton = [&](QQuickItem* item) -> QQuickItem* {
-        if (item->objectName() == QLatin1String("quitButton") && item->isVisible()) return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = quitButton(child)) return found;
-        return nullptr;
-    };
-    EXPECT_TRUE(test::spinUntil([&] { return quitButton(quickWindow.contentItem()) != nullptr; }));
+    test::ScreenDriver driver(&quickWindow);
+    EXPECT_TRUE(test::spinUntil([&] { return driver.visible(QStringLiteral("quitButton")) != nullptr; }));
     quickWindow.requestActivate();
     EXPECT_TRUE(test::spinUntil([&] { return quickWindow.isActive(); }));
-    QTest::keyClick(&quickWindow, Qt::Key_Q, Qt::ControlModifier);
+    driver.key(Qt::Key_Q, Qt::ControlModifier);
     EXPECT_TRUE(test::spinUntil([&] { return window->destroyed; }));
     EXPECT_TRUE(tray->removed);
 }

@@ -4,6 +4,8 @@
 #include "../tunnel/fake_service.hpp"
 #include "base/guarded.hpp"
 #include "qt_test_app.hpp"
+#include "scripted_engine.hpp"
+#include "base/guarded.hpp"
 #include "tunnel/connection_controller.hpp"
 #include "tunnel/service_client.hpp"
 
@@ -15,22 +17,16 @@
 namespace tovra::app {
 namespace {
 
-// An engine whose service never answers PING: a connect ends in the error state.
-struct SilentEngine final : TunnelEngine {
-    QCoro::Task<bool> waitForService() override { co_return false; }
-    QCoro::Task<void> connect(ServerEntryPtr) override { co_return; }
-    QCoro::Task<void> disconnect() override { co_return; }
-};
-
 struct LeftoverTunnelTest : ::testing::Test {
     // The application object before any socket is made.
     QCoreApplication& app = test::qtApp();
     QTemporaryDir dir;
     test::FakeService service;
-    SilentEngine engine;
+    test::ScriptedEngine engine;  // its service never answers PING (set in SetUp)
     ConnectionController controller{engine, nullptr, {}};
 
     void SetUp() override {
+        engine.serviceUp = false;
         QFile token(dir.path() + QStringLiteral("/token"));
         ASSERT_TRUE(token.open(QIODevice::WriteOnly));
         token.write(QByteArray(64, 'a'));

@@ -13,6 +13,8 @@
 #include "platform/plugin_registry.hpp"
 #include "qt_test_app.hpp"
 #include "quick_app.hpp"
+#include "scripted_engine.hpp"
+#include "scripted_subscriptions.hpp"
 #include "settings/settings_controller.hpp"
 #include "settings/settings_store.hpp"
 #include "shell/app_context.hpp"
@@ -45,54 +47,18 @@ using VpnState = ConnectionController::VpnState;
 using Entry = TrayIcon::MenuEntry;
 using test::spinUntil;
 
-// The engine as a script: START and STOP answer at once unless held, and everything asked is logged.
-struct FakeEngine final : TunnelEngine {
-    bool holdStart = false;
-    bool holdStop = false;
-    OneShot startGate;
-    OneShot stopGate;
-    std::vector<std::string> log;
-    std::function<void(const std::string&)> onCall;
-
-    QCoro::Task<bool> waitForService() override { co_return true; }
-    QCoro::Task<void> connect(ServerEntryPtr server) override {
-        record("start " + server->name);
-        emitEvent({EngineState::Connecting, 0, 0});
-        if (holdStart && !startGate.isReleased()) co_await qCoro(&startGate, &OneShot::released);
-        emitEvent({EngineState::Connected, 0, 0});
-    }
-    QCoro::Task<void> disconnect() override {
-        record("stop");
-        emitEvent({EngineState::Disconnecting, 0, 0});
-        if (holdStop && !stopGate.isReleased()) co_await qCoro(&stopGate, &OneShot::released);
-        record("stopped");
-        emitEvent({EngineState::Disconnected, 0, 0});
-    }
-    void traffic(std::int64_t sent, std::int64_t received) {
-        emitEvent({EngineState::Connected, sent, received});
-    }
-
-private:
-    void record(const std::string& call) {
-        log.push_back(call);
-        if (onCall) onCall(call);
-    }
-};
-
 ServerEntryPtr server(const std::string& name) {
     return std::make_shared<const ServerEntry>(
         ServerEntry{name, std::nullopt, "vless://u@192.0.2.1:443#x", true});
 }
 
-struct TwoServers final : SubscriptionSource {
+// Two servers, the second named as a subscription may name one: a tab, a right-to-left override
+// and a line break.
+struct TwoServers {
     ServerEntryPtr a = server("Frankfurt 1");
-    // A tab, a right-to-left override and a line break, as a subscription may send them.
     ServerEntryPtr b = server("R&D\t\xE2\x80\xAE\xCE\xA9\n");
-    QCoro::Task<SubscriptionResult> load() override {
-        SubscriptionResult result;
-        result.entries = {a, b};
-        co_return result;
-    }
+    test::ScriptedSubscriptions source;
+    TwoServers() { source.servers = {a, b}; }
 };
 
 QStringList labelsOf(const std::vector<Entry>& menu) {
@@ -218,9 +184,9 @@ const std::vector<std::string> kQuitWhileConnected = {
 class TrayHostTest : public testing::Test {
 protected:
     QTemporaryDir dir;
-    FakeEngine engine;
+    test::ScriptedEngine engine;
     TwoServers subscriptions;
-    ConnectionController connection{engine, &subscriptions, nullptr};
+    ConnectionController connection{engine, &subscriptions.source, nullptr};
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<SettingsController> settings;
     std::unique_ptr<UiLanguage> language;  // installs the translators as the settings say
@@ -239,15 +205,15 @@ protected:
         test::run(connection.loadServers());
         window.visible = true;
         window.preventClose = true;
-        engine.onCall = [this](const std::string& c) { sequence.push_back("engine " + c); };
+        engine.onStep = [this](const std::string& c) { sequence.push_back("engine " + c); };
         tray.onCall = [this](const QString& c) { sequence.push_back("tray " + c.toStdString()); };
         window.onCall = [this](const std::string& c) { sequence.push_back("window " + c); };
         host = std::make_unique<TrayHost>(nullptr);
         host->attach(connection, *settings, &tray, &window);
     }
     void TearDown() override {
-        engine.startGate.release();
-        engine.stopGate.release();
+        engine.releaseStart();
+        engine.releaseStop();
         spinUntil([this] { return !ConnectionController::isBusy(connection.state()); }, 5s);
         if (host) expectTrayMatchesControllers();
     }
@@ -264,6 +230,22 @@ protected:
     void connectAndWait() {
         tray.click(QStringLiteral("connect"));
         ASSERT_TRUE(spinUntil([this] { return connection.state() == VpnState::Connected; }));
+    }
+    // Returns once everything queued so far has run: a marker posted now has come through the
+    // event loop behind it.
+    static void untilQueuedWorkRan() {
+        bool ran = false;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&ran] { ran = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(spinUntil([&ran] { return ran; }));
+    }
+    // Clicks "Show Window", an entry of every menu, and returns once the window has been shown:
+    // clicks made before it have been taken as well, and what they queued has run.
+    void showWindowAfterwards() {
+        const std::size_t before = window.log.size();
+        tray.click(QStringLiteral("show"));
+        ASSERT_TRUE(spinUntil([&] { return window.log.size() > before; })) << "the tray's clicks go nowhere";
+        ASSERT_NO_FATAL_FAILURE(untilQueuedWorkRan());
     }
     std::vector<std::string> windowCallsSince(std::size_t from) const {
         return {window.log.begin() + static_cast<std::ptrdiff_t>(from), window.log.end()};
@@ -291,9 +273,9 @@ TEST_F(TrayHostTest, ConnectingThenConnectedFromTheMenu) {
     EXPECT_EQ(tray.icon, trayIconFile(VpnState::Disconnected));
     expectTrayMatchesControllers();
 
-    engine.startGate.release();
+    engine.releaseStart();
     ASSERT_TRUE(spinUntil([this] { return connection.state() == VpnState::Connected; }));
-    EXPECT_EQ(engine.log, std::vector<std::string>{"start Frankfurt 1"});
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"ping", "start Frankfurt 1"}));
     EXPECT_EQ(tray.labels(),
               QStringList({QStringLiteral("\u25CF  Connected"), QStringLiteral("   Frankfurt 1"),
                            QStringLiteral("-"), QStringLiteral("Disconnect"), QStringLiteral("Show Window"),
@@ -302,7 +284,8 @@ TEST_F(TrayHostTest, ConnectingThenConnectedFromTheMenu) {
 
     tray.click(QStringLiteral("disconnect"));
     ASSERT_TRUE(spinUntil([this] { return connection.state() == VpnState::Disconnected; }));
-    EXPECT_EQ(engine.log.back(), "stopped");
+    EXPECT_EQ(engine.log.back(), "stop");
+    EXPECT_EQ(std::count(sequence.begin(), sequence.end(), "engine stopped"), 1);
     EXPECT_EQ(tray.menu.front().label, QStringLiteral("\u25CB  Disconnected"));
 }
 
@@ -341,17 +324,17 @@ TEST_F(TrayHostTest, ClicksThatMatchNoEntryOfTheCurrentMenuDoNothing) {
     // Not in any menu; in the connected menu only; shown but not clickable.
     for (const char* key : {"bogus", "", "disconnect", "status", "server"})
         tray.click(QString::fromUtf8(key));
-    test::spinFor(50ms);
+    ASSERT_NO_FATAL_FAILURE(showWindowAfterwards());
     EXPECT_TRUE(engine.log.empty());
-    EXPECT_TRUE(window.log.empty());
+    EXPECT_EQ(window.log, (std::vector<std::string>{"show", "focus"}));  // the sentinel's alone
     EXPECT_EQ(tray.log.size(), trayCalls);
     EXPECT_EQ(connection.state(), VpnState::Disconnected);
 
     // While connected, "connect" is the stale entry.
     connectAndWait();
     tray.click(QStringLiteral("connect"));
-    test::spinFor(50ms);
-    EXPECT_EQ(engine.log, std::vector<std::string>{"start Frankfurt 1"});
+    ASSERT_NO_FATAL_FAILURE(showWindowAfterwards());
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"ping", "start Frankfurt 1"}));
     EXPECT_EQ(connection.state(), VpnState::Connected);
 }
 
@@ -460,16 +443,16 @@ TEST_F(TrayHostTest, QuitWhileConnectedStopsTheTunnelBeforeAnythingGoes) {
     tray.click(QStringLiteral("quit"));
     tray.click(QStringLiteral("connect"));
     tray.click(QStringLiteral("show"));
-    test::spinFor(50ms);
+    ASSERT_NO_FATAL_FAILURE(untilQueuedWorkRan());
     EXPECT_FALSE(tray.removed);
     EXPECT_FALSE(window.destroyed);
     EXPECT_TRUE(window.preventClose);
 
-    engine.stopGate.release();
+    engine.releaseStop();
     ASSERT_TRUE(spinUntil([this] { return window.destroyed; }));
     const std::vector<std::string>& expected = kQuitWhileConnected;
     EXPECT_EQ(sequence, expected);
-    EXPECT_EQ(std::count(engine.log.begin(), engine.log.end(), "stopped"), 1);
+    EXPECT_EQ(std::count(sequence.begin(), sequence.end(), "engine stopped"), 1);
     EXPECT_EQ(std::count(engine.log.begin(), engine.log.end(), "start Frankfurt 1"), 1);
 
     // Nothing puts the icon back afterwards.

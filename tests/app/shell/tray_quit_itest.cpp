@@ -4,6 +4,7 @@
 #include "base/debug_log.hpp"
 #include "fake_plugins.hpp"
 #include "netns.hpp"
+#include "prerequisite.hpp"
 #include "qt_test_app.hpp"
 #include "service_run.hpp"
 #include "settings/settings_controller.hpp"

@@ -7,6 +7,7 @@
 #include "stand_in_portal.hpp"
 
 #include <gtest/gtest.h>
+#include <QDBusPendingCallWatcher>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -103,6 +104,21 @@ protected:
     std::unique_ptr<Theme> makeTheme(ScreenInfo* screen = nullptr) {
         return std::make_unique<Theme>(settings.get(), makeDesktopSettings(), screen);
     }
+    // Returns once a portal call made now, on the session connection the theme listens on, has
+    // been answered (or refused, with no portal there): the answers and signals that reached the
+    // theme before it, from the bus in order, have been handled by then.
+    static void untilEarlierPortalTrafficHandled() {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.portal.Desktop"), QString::fromLatin1(StandInPortal::kPath),
+            QString::fromLatin1(StandInPortal::kInterface), QStringLiteral("ReadOne"));
+        call << kAppearance << kColorScheme;
+        QDBusPendingCallWatcher answer(QDBusConnection::sessionBus().asyncCall(call));
+        ASSERT_TRUE(spinUntil([&answer] { return answer.isFinished(); })) << "the sentinel got no answer";
+        bool ran = false;  // and the handlers those answers queued
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&ran] { ran = true; }, Qt::QueuedConnection);
+        ASSERT_TRUE(spinUntil([&ran] { return ran; }));
+    }
 
     QTemporaryDir dir;
     std::unique_ptr<SettingsStore> store;
@@ -171,7 +187,7 @@ TEST_F(ThemePortalTest, WithoutPortalTheDefaultsStandAndChangesAreStillFollowed)
     auto theme = makeTheme();
     EXPECT_FALSE(theme->dark());
     EXPECT_FALSE(theme->reduceMotion());
-    test::spinFor(std::chrono::milliseconds(200));  // the failed reads come back
+    ASSERT_NO_FATAL_FAILURE(untilEarlierPortalTrafficHandled());  // the failed reads came back
     EXPECT_FALSE(theme->dark());
 
     // A portal that starts later is heard from when its setting changes.
@@ -192,8 +208,9 @@ TEST_F(ThemePortalTest, AnswerOlderThanAChangeIsIgnored) {
 
     desktop.change(kAppearance, kColorScheme, 1u);
     ASSERT_TRUE(spinUntil([&] { return theme->dark(); }));
+    desktop.holdReplies = false;
     desktop.release();  // the held answer still says light
-    test::spinFor(std::chrono::milliseconds(200));
+    ASSERT_NO_FATAL_FAILURE(untilEarlierPortalTrafficHandled());
     EXPECT_TRUE(theme->dark());
 }
 
@@ -210,7 +227,7 @@ TEST_F(ThemePortalTest, ReduceMotionFromThePortalAndTheEnvironment) {
     auto forced = makeTheme();
     EXPECT_TRUE(forced->reduceMotion());
     desktop.change(kGnome, kAnimations, true);
-    test::spinFor(std::chrono::milliseconds(200));
+    ASSERT_NO_FATAL_FAILURE(untilEarlierPortalTrafficHandled());
     EXPECT_TRUE(forced->reduceMotion());
 }
 
@@ -221,7 +238,7 @@ TEST_F(ThemePortalTest, ScreenInfoPluginDecidesReduceMotion) {
     screen.reduce = false;
     {
         auto theme = makeTheme(&screen);
-        test::spinFor(std::chrono::milliseconds(200));
+        ASSERT_NO_FATAL_FAILURE(untilEarlierPortalTrafficHandled());
         EXPECT_FALSE(theme->reduceMotion());
         screen.reduce = true;
         ASSERT_TRUE(screen.listener);

@@ -12,6 +12,8 @@
 #include "backend/api_exception.hpp"
 #include "base/one_shot.hpp"
 #include "qt_test_app.hpp"
+#include "scripted_engine.hpp"
+#include "scripted_subscriptions.hpp"
 #include "subscription/subscription_exception.hpp"
 #include "tunnel/connection_controller.hpp"
 #include "tunnel/vpn_engine.hpp"
@@ -22,69 +24,10 @@ using namespace std::chrono_literals;
 using tovra::app::ConnectionController;
 using tovra::app::EngineEvent;
 using tovra::app::EngineState;
-using tovra::app::OneShot;
 using tovra::app::ServerEntry;
 using tovra::app::ServerEntryPtr;
 using tovra::app::SubscriptionResult;
 using VpnState = ConnectionController::VpnState;
-
-// The engine as a script: switches for what the service does, gates that hold START or STOP until
-// a step releases them, and a log of what was asked, in order.
-struct FakeEngine final : tovra::app::TunnelEngine {
-    bool serviceUp = true;    // switch: PING answers
-    bool startFails = false;  // switch: START answers something other than "OK"
-    bool holdStart = false;   // switch: START waits for `releaseStart`
-    bool holdStop = false;    // switch: STOP waits for `releaseStop`
-    bool stopFails = false;   // switch: STOP fails with the tunnel still running
-    std::vector<std::string> log;
-    std::unique_ptr<OneShot> startGate = std::make_unique<OneShot>();
-    std::unique_ptr<OneShot> stopGate = std::make_unique<OneShot>();
-    int generation = 0;
-    int parkedAtStart = 0;  // coroutines waiting at each gate
-    int parkedAtStop = 0;
-
-    QCoro::Task<bool> waitForService() override {
-        log.push_back("ping");
-        const bool up = serviceUp;
-        co_return up;
-    }
-    QCoro::Task<void> connect(ServerEntryPtr server) override {
-        const int g = ++generation;
-        log.push_back("start " + server->name);
-        emitEvent(EngineEvent{EngineState::Connecting, 0, 0});
-        if (holdStart && !startGate->isReleased()) {
-            ++parkedAtStart;
-            co_await qCoro(startGate.get(), &OneShot::released);
-            --parkedAtStart;
-        }
-        if (g != generation) co_return;
-        if (startFails) throw tovra::app::EngineException("service_start_failed:ERR singbox_missing");
-        emitEvent(EngineEvent{EngineState::Connected, 0, 0});
-    }
-    QCoro::Task<void> disconnect() override {
-        ++generation;
-        log.push_back("stop");
-        emitEvent(EngineEvent{EngineState::Disconnecting, 0, 0});
-        if (holdStop && !stopGate->isReleased()) {
-            ++parkedAtStop;
-            co_await qCoro(stopGate.get(), &OneShot::released);
-            --parkedAtStop;
-        }
-        emitEvent(EngineEvent{stopFails ? EngineState::Error : EngineState::Disconnected, 0, 0});
-    }
-    void push(EngineEvent event) { emitEvent(event); }
-};
-
-// The subscription as a script: each load gives the next outcome.
-struct FakeSubscriptions final : tovra::app::SubscriptionSource {
-    std::vector<std::function<SubscriptionResult()>> outcomes;
-    QCoro::Task<SubscriptionResult> load() override {
-        auto next = outcomes.front();
-        outcomes.erase(outcomes.begin());
-        SubscriptionResult result = next();
-        co_return result;
-    }
-};
 
 ServerEntryPtr server(const std::string& name) {
     return std::make_shared<const ServerEntry>(
@@ -110,8 +53,8 @@ SubscriptionResult twoServers() {
 
 class ControllerTest : public testing::Test {
 protected:
-    FakeEngine engine;
-    FakeSubscriptions subscriptions;
+    tovra::test::ScriptedEngine engine;
+    tovra::test::ScriptedSubscriptions subscriptions;
     std::optional<nlohmann::ordered_json> announcementReply;
     bool announcementThrows = false;
     std::vector<QString> announcementLocales;
@@ -122,8 +65,8 @@ protected:
     // The product's timings: no timer fires within a test unless a case shortens it.
     void SetUp() override { makeController({}); }
     void TearDown() override {
-        engine.startGate->release();
-        engine.stopGate->release();
+        engine.releaseStart();
+        engine.releaseStop();
         settle("tear-down");
     }
 
@@ -144,8 +87,8 @@ protected:
     // Nothing more happens without a further step: every operation has finished or waits behind a
     // closed gate, and nobody waits at a gate that was released.
     bool settled() const {
-        const bool resumeDue = (engine.parkedAtStart > 0 && engine.startGate->isReleased()) ||
-                               (engine.parkedAtStop > 0 && engine.stopGate->isReleased());
+        const bool resumeDue = (engine.parkedAtStart > 0 && engine.startReleased()) ||
+                               (engine.parkedAtStop > 0 && engine.stopReleased());
         return !resumeDue && (inFlight == 0 || engine.parkedAtStart + engine.parkedAtStop > 0);
     }
     void settle(const std::string& after) {
@@ -180,9 +123,9 @@ protected:
         } else if (word == "coreDies") {
             engine.push(EngineEvent{EngineState::Error, 0, 0});
         } else if (word == "releaseStart") {
-            engine.startGate->release();
+            engine.releaseStart();
         } else if (word == "releaseStop") {
-            engine.stopGate->release();
+            engine.releaseStop();
         } else if (word == "watchdog") {
             // START is held until a later step, so only the watchdog can end the connecting state.
             ASSERT_TRUE(
@@ -309,8 +252,7 @@ TEST_F(ControllerTest, StateTable) {
             if (s == "quickWatchdog") makeController({1ms, 25s});
         }
         // A fresh gate per case: a released latch stays released.
-        engine.startGate = std::make_unique<OneShot>();
-        engine.stopGate = std::make_unique<OneShot>();
+        engine.rearm();
         for (const auto& s : k.steps) step(s);
         EXPECT_EQ(controller->state(), k.state);
         EXPECT_EQ(controller->errorCode(), QString::fromLatin1(k.errorCode));
@@ -320,8 +262,8 @@ TEST_F(ControllerTest, StateTable) {
             EXPECT_FALSE(controller->connectedSince().isValid());
         }
         // Release whatever is still held, so nothing outlives the case.
-        engine.startGate->release();
-        engine.stopGate->release();
+        engine.releaseStart();
+        engine.releaseStop();
         settle(std::string("the end of ") + k.name);
     }
 }

@@ -3,6 +3,7 @@
 #include "tunnel/loader_subscription_source.hpp"
 
 #include "api_fixture.hpp"
+#include "scripted_engine.hpp"
 #include "settings/settings_store.hpp"
 #include "subscription/subscription_loader.hpp"
 #include "tunnel/connection_controller.hpp"
@@ -20,13 +21,6 @@ using test::run;
 
 namespace {
 
-// The controller only loads here; no tunnel is ever asked for.
-struct IdleEngine final : app::TunnelEngine {
-    QCoro::Task<bool> waitForService() override { co_return false; }
-    QCoro::Task<void> connect(ServerEntryPtr) override { co_return; }
-    QCoro::Task<void> disconnect() override { co_return; }
-};
-
 std::vector<std::string> namesOf(const std::vector<ServerEntryPtr>& servers) {
     std::vector<std::string> names;
     for (const auto& entry : servers) names.push_back(entry->name);
@@ -39,7 +33,7 @@ protected:
     std::unique_ptr<app::SettingsStore> settings;
     std::unique_ptr<app::SubscriptionLoader> loader;
     std::unique_ptr<app::LoaderSubscriptionSource> source;
-    IdleEngine engine;
+    test::ScriptedEngine engine;  // the controller only loads here; no tunnel is asked for
     std::unique_ptr<ConnectionController> controller;
 
     void SetUp() override {

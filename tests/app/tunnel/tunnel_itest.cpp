@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "netns.hpp"
+#include "prerequisite.hpp"
 #include "profiles/outbound_for_profile.hpp"
 #include "qt_test_app.hpp"
 #include "service_run.hpp"

@@ -12,6 +12,8 @@
 #include "tunnel/subscription_source.hpp"
 
 #include "api_fixture.hpp"
+#include "scripted_engine.hpp"
+#include "scripted_subscriptions.hpp"
 
 #include <QCoro/QCoroSignal>
 #include <QSignalSpy>
@@ -31,37 +33,6 @@ using VpnState = ConnectionController::VpnState;
 const QString kEmail = QStringLiteral("ada@example.com");
 const QString kPassword = QStringLiteral("secret-1");
 
-// The tunnel as a script: START and STOP succeed; STOP can be held until released. Every step is
-// written to the shared log.
-struct ScriptedEngine final : app::TunnelEngine {
-    std::vector<std::string>& log;
-    bool holdStop = false;
-    app::OneShot stopGate;
-    explicit ScriptedEngine(std::vector<std::string>& l) : log(l) {}
-
-    QCoro::Task<bool> waitForService() override { co_return true; }
-    QCoro::Task<void> connect(app::ServerEntryPtr) override {
-        log.push_back("engine start");
-        emitEvent(EngineEvent{EngineState::Connected, 0, 0});
-        co_return;
-    }
-    QCoro::Task<void> disconnect() override {
-        log.push_back("engine stop");
-        emitEvent(EngineEvent{EngineState::Disconnecting, 0, 0});
-        if (holdStop && !stopGate.isReleased()) co_await qCoro(&stopGate, &app::OneShot::released);
-        emitEvent(EngineEvent{EngineState::Disconnected, 0, 0});
-    }
-};
-
-struct OneServer final : app::SubscriptionSource {
-    QCoro::Task<app::SubscriptionResult> load() override {
-        app::SubscriptionResult result;
-        result.entries = {std::make_shared<const app::ServerEntry>(
-            app::ServerEntry{"A", std::nullopt, "vless://u@192.0.2.1:443#A", true})};
-        co_return result;
-    }
-};
-
 class AccountFlowTest : public ::testing::Test {
 protected:
     devbackend::DevBackend backend;
@@ -74,12 +45,15 @@ protected:
     std::unique_ptr<app::ApiClient> api;
     std::unique_ptr<app::AuthController> auth;
     std::vector<std::string> log;
-    ScriptedEngine engine{log};
-    OneServer servers;
+    test::ScriptedEngine engine;
+    test::ScriptedSubscriptions servers;
     std::unique_ptr<ConnectionController> connection;
 
     void SetUp() override {
         test::qtApp();
+        // The engine's steps go to the shared log.
+        engine.onStep = [this](const std::string& step) { log.push_back("engine " + step); };
+        servers.servers = {test::serverNamed("A")};
         backend.onUnexpected = [](const QString& why) { ADD_FAILURE() << "backend: " << why.toStdString(); };
         ASSERT_NE(backend.listen(), 0);
         backend.addAccount(kEmail, kPassword, QStringLiteral("Ada Lovelace"));
@@ -130,13 +104,13 @@ TEST_F(AccountFlowTest, SigningOutWhileConnectedStopsTheTunnelFirst) {
     EXPECT_TRUE(auth->signedIn());
     EXPECT_TRUE(flow.running());
     flow.start();  // a second confirmation while one runs does nothing
-    engine.stopGate.release();
+    engine.releaseStop();
 
     ASSERT_TRUE(test::spinUntil([&] { return finished.count() == 1; }));
     EXPECT_EQ(logoutsAtStop, 0);
     EXPECT_EQ(logoutRequests(), 1);
-    EXPECT_EQ(log,
-              (std::vector<std::string>{"engine stop", "disconnected", "selection cleared", "signed out"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"engine stop", "engine stopped", "disconnected",
+                                             "selection cleared", "signed out"}));
     EXPECT_EQ(connection->state(), VpnState::Disconnected);
     EXPECT_FALSE(auth->signedIn());
     EXPECT_FALSE(secure.entries.contains(QStringLiteral("access_token")));
@@ -160,7 +134,7 @@ TEST_F(AccountFlowTest, TheSignOutCompletesWhenTheScreenIsGone) {
     flow->start();
     ASSERT_TRUE(test::spinUntil([&] { return !log.empty() && log.back() == "engine stop"; }));
     flow.reset();  // the screen closed while STOP was on its way
-    engine.stopGate.release();
+    engine.releaseStop();
     ASSERT_TRUE(test::spinUntil([&] { return !auth->signedIn(); }));
     EXPECT_EQ(connection->state(), VpnState::Disconnected);
     EXPECT_EQ(logoutRequests(), 1);

@@ -169,23 +169,14 @@ protected:
     QString location() const { return find("accountScreen")->parentItem()->property("location").toString(); }
 
     // An item anywhere in the window, the popups' layer included.
-    QQuickItem* inWindow(const char* name) const {
-        return findUnder(find("accountScreen")->window()->contentItem(), name);
-    }
-    static QQuickItem* findUnder(QQuickItem* item, const char* name) {
-        if (item->objectName() == QLatin1String(name)) return item;
-        for (QQuickItem* child : item->childItems())
-            if (auto* found = findUnder(child, name)) return found;
-        return nullptr;
-    }
+    QQuickItem* inWindow(const char* name) { return driver().named(QString::fromUtf8(name)); }
     QQuickWindow* window() const { return find("accountScreen")->window(); }
     void click(QQuickItem* item) {
         ASSERT_TRUE(item);
-        const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(driver().click(item)) << "outside the window";
         step(300);
     }
-    bool dialogOpen() const {
+    bool dialogOpen() {
         QQuickItem* confirm = inWindow("logoutConfirm");
         return confirm && confirm->isVisible();
     }
@@ -516,21 +507,6 @@ TEST_F(AccountScreenTest, KeyboardReachesTheActionsInOrder) {
     EXPECT_TRUE(dialogOpen()) << "Space activates too";
     QTest::keyClick(window(), Qt::Key_Escape);
     step(300);
-}
-
-TEST_F(AccountScreenTest, Renderings) {
-    subscription("upload=0; download=4294967296; total=5368709120; expire=1798761600", "base64:UHJlbWl1bQ==");
-    showScreen();
-    for (const char* theme : {"dark", "light"}) {
-        setTheme(QString::fromLatin1(theme));
-        for (const char* language : {"en", "tr", "ru"}) {
-            setLanguage(QString::fromLatin1(language));
-            step(50);
-            save(grab(), QStringLiteral("account-%1-%2").arg(QLatin1String(language), QLatin1String(theme)));
-        }
-    }
-    setTheme(QStringLiteral("dark"));
-    EXPECT_EQ(text("planName"), QStringLiteral("Premium"));
 }
 
 }  // namespace

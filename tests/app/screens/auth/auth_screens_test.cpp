@@ -154,6 +154,8 @@ protected:
         m_window->resize(460, 860);
         m_root->setParentItem(m_window->contentItem());
         m_root->setSize(QSizeF(460, 860));
+        m_driver.setWindow(m_window.get());
+        m_driver.afterEvent = [] { settle(); };
         m_window->show();
         spinUntil([this] { return m_window->isExposed(); });
         if (afterFade) step(800);
@@ -179,17 +181,14 @@ protected:
     }
 
     // Items by object name anywhere in the window (popups live in its overlay).
-    QQuickItem* find(const char* name) const { return findIn(m_window->contentItem(), name); }
+    QQuickItem* find(const char* name) const { return m_driver.named(QString::fromUtf8(name)); }
     QQuickItem* find(const char* within, const char* name) const {
         auto* outer = find(within);
         return outer ? findIn(outer, name) : nullptr;
     }
     QQuickItem* input(const char* field) const { return find(field, "input"); }
     static QQuickItem* findIn(QQuickItem* item, const char* name) {
-        if (item->objectName() == QLatin1String(name)) return item;
-        for (QQuickItem* child : item->childItems())
-            if (auto* found = findIn(child, name)) return found;
-        return nullptr;
+        return ScreenDriver().named(QString::fromUtf8(name), item);
     }
 
     QString text(const char* field) const { return input(field)->property("text").toString(); }
@@ -207,29 +206,15 @@ protected:
 
     void click(QQuickItem* item) {
         ASSERT_TRUE(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        settle();
+        ASSERT_TRUE(m_driver.click(item)) << "outside the window";
     }
-    // Key presses for each character (ASCII; QTest types into widgets only as a whole).
-    void keys(const QString& text) {
-        for (QChar c : text) QTest::keyClick(m_window.get(), c.toLatin1());
-        settle();
-    }
-    void type(const char* field, const QString& text) {
-        click(input(field));
-        keys(text);
-    }
+    void keys(const QString& text) { m_driver.keys(text); }
+    void type(const char* field, const QString& text) { ASSERT_TRUE(m_driver.type(input(field), text)); }
     // Types over what the field holds.
     void replace(const char* field, const QString& text) {
-        click(input(field));
-        QTest::keySequence(m_window.get(), QKeySequence::SelectAll);
-        keys(text);
+        ASSERT_TRUE(m_driver.replace(input(field), text));
     }
-    void key(Qt::Key k) {
-        QTest::keyClick(m_window.get(), k);
-        settle();
-    }
+    void key(Qt::Key k) { m_driver.key(k); }
     // Waits for the running request's outcome.
     void awaitRequest() {
         ASSERT_TRUE(spinUntil([this] { return !auth.busy(); }));
@@ -241,10 +226,7 @@ protected:
         EXPECT_FALSE(dialogOpen());
     }
 
-    static QString accessibleName(QQuickItem* item) {
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
-        return iface ? iface->text(QAccessible::Name) : QString();
-    }
+    static QString accessibleName(QQuickItem* item) { return ScreenDriver::accessibleName(item); }
 
     void render(const QString& name) {
         QDir().mkpath(QStringLiteral(TOVRA_RENDER_DIR));
@@ -261,6 +243,7 @@ protected:
     std::unique_ptr<app::ViewContext> m_views;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_root;
+    ScreenDriver m_driver;
 };
 
 TEST_F(AuthScreensTest, SignInResetsTheConnectionThenGoesHome) {
@@ -780,25 +763,6 @@ TEST_F(AuthScreensTest, SignUpValidatesAndShowsFailures) {
     EXPECT_EQ(router->location(), QStringLiteral("/register"));
     click(find("signInLink"));
     EXPECT_EQ(router->location(), QStringLiteral("/login"));
-}
-
-// Renderings for a person to look at: both screens, both themes, the three languages.
-TEST_F(AuthScreensTest, Renderings) {
-    for (const char* theme : {"dark", "light"}) {
-        for (const char* language : {"en", "tr", "ru"}) {
-            setTheme(QString::fromLatin1(theme));
-            setLanguage(QString::fromLatin1(language));
-            const QString suffix =
-                QStringLiteral("_%1_%2").arg(QLatin1String(theme), QLatin1String(language));
-            show("SignInScreen");
-            render(QStringLiteral("signin") + suffix);
-            show("SignUpScreen");
-            render(QStringLiteral("signup") + suffix);
-            click(find("referralLink"));
-            step(300);
-            render(QStringLiteral("signup_referral") + suffix);
-        }
-    }
 }
 
 TEST_F(AuthScreensTest, ContentAndLanguageMenuFadeInOver800Ms) {

@@ -1,8 +1,10 @@
 // The home screen on the offscreen platform: the real connection controller over a scripted
 // engine and subscription, the real Theme, UiLanguage, Links and AppRouter of the module, a
-// recording URL opener, and real mouse and key events. Renderings of the screen in both themes
-// and three languages are saved for a person to look at.
+// recording URL opener, and real mouse and key events.
 #include "view_fixture.hpp"
+
+#include "scripted_engine.hpp"
+#include "scripted_subscriptions.hpp"
 
 #include "backend/api_exception.hpp"
 #include "base/one_shot.hpp"
@@ -36,49 +38,11 @@ using namespace std::chrono_literals;
 using app::ConnectionController;
 using app::EngineEvent;
 using app::EngineState;
-using app::OneShot;
 using app::ServerEntry;
 using app::ServerEntryPtr;
 using app::SubscriptionResult;
 using VpnState = ConnectionController::VpnState;
 using Json = nlohmann::ordered_json;
-
-// The tunnel as a script: START and STOP can be held until a test lets them go, START can fail,
-// and every call is logged.
-struct ScriptedEngine final : app::TunnelEngine {
-    bool holdStart = false;
-    bool holdStop = false;
-    bool startFails = false;
-    std::vector<std::string> log;
-    OneShot startGate;
-    OneShot stopGate;
-    int generation = 0;
-
-    QCoro::Task<bool> waitForService() override {
-        log.push_back("ping");
-        co_return true;
-    }
-    QCoro::Task<void> connect(ServerEntryPtr server) override {
-        const int g = ++generation;
-        log.push_back("start " + server->name);
-        emitEvent(EngineEvent{EngineState::Connecting, 0, 0});
-        if (holdStart && !startGate.isReleased()) co_await qCoro(&startGate, &OneShot::released);
-        if (g != generation) co_return;
-        if (startFails) throw app::EngineException("service_start_failed:ERR singbox_missing");
-        emitEvent(EngineEvent{EngineState::Connected, 0, 0});
-    }
-    QCoro::Task<void> disconnect() override {
-        ++generation;
-        log.push_back("stop");
-        emitEvent(EngineEvent{EngineState::Disconnecting, 0, 0});
-        if (holdStop && !stopGate.isReleased()) co_await qCoro(&stopGate, &OneShot::released);
-        emitEvent(EngineEvent{EngineState::Disconnected, 0, 0});
-    }
-    // A status poll's answer.
-    void poll(std::int64_t sent, std::int64_t received) {
-        emitEvent(EngineEvent{EngineState::Connected, sent, received});
-    }
-};
 
 ServerEntryPtr server(const std::string& name) {
     return std::make_shared<const ServerEntry>(
@@ -91,16 +55,6 @@ SubscriptionResult twoServers() {
     return result;
 }
 
-// The subscription as a script: each load gives what `outcome` gives (or throws).
-struct ScriptedSubscriptions final : app::SubscriptionSource {
-    std::function<SubscriptionResult()> outcome = twoServers;
-    int loads = 0;
-    QCoro::Task<SubscriptionResult> load() override {
-        ++loads;
-        co_return outcome();
-    }
-};
-
 FakeUrlOpener& opener() {
     static std::shared_ptr<FakeUrlOpener> shared = [] {
         auto made = std::make_shared<FakeUrlOpener>();
@@ -110,19 +64,9 @@ FakeUrlOpener& opener() {
     return *shared;
 }
 
-// Saves a rendering beside the test for a person to look at.
-void saveRender(const QImage& image, const QString& name) {
-    QDir().mkpath(QStringLiteral(TOVRA_RENDER_DIR));
-    const QString path = QDir(QStringLiteral(TOVRA_RENDER_DIR)).filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(image.save(path)) << path.toStdString();
-}
-
+// The item of that object name under `item`.
 QQuickItem* findIn(QQuickItem* item, const QString& name) {
-    if (!item) return nullptr;
-    if (item->objectName() == name) return item;
-    for (QQuickItem* child : item->childItems())
-        if (auto* found = findIn(child, name)) return found;
-    return nullptr;
+    return item ? ScreenDriver().named(name, item) : nullptr;
 }
 
 class HomeScreenTest : public ::testing::Test {
@@ -137,8 +81,11 @@ protected:
     std::unique_ptr<QQuickWindow> window;
     std::unique_ptr<QQuickItem> screen;
     QDateTime clockNow;
+    ScreenDriver driver;
 
     void SetUp() override {
+        subscriptions.outcome = twoServers;
+        driver.afterEvent = [] { settleAll(); };
         env().screen->setReduceMotion(false);
         opener().opened.clear();
         opener().refuse = false;
@@ -153,8 +100,8 @@ protected:
 
     void TearDown() override {
         close();
-        engine.startGate.release();
-        engine.stopGate.release();
+        engine.releaseStart();
+        engine.releaseStop();
         spinFor(50ms);
     }
 
@@ -190,6 +137,7 @@ protected:
         window->resize(size);
         screen->setParentItem(window->contentItem());
         screen->setSize(QSizeF(size));
+        driver.setWindow(window.get());
         window->show();
         ASSERT_TRUE(spinUntil([this] { return window->isExposed(); }));
         ASSERT_TRUE(spinUntil([&] { return subscriptions.loads > loadsBefore; }))
@@ -250,16 +198,10 @@ protected:
     // A real click in the middle of the item.
     void click(QQuickItem* target) {
         ASSERT_TRUE(target);
-        const QPoint at = target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint();
-        ASSERT_TRUE(window->contentItem()->contains(at)) << "outside the window";
-        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, at);
-        settleAll();
+        ASSERT_TRUE(driver.click(target)) << "outside the window";
     }
     void click(const char* name) { click(item(name)); }
-    void key(Qt::Key k) {
-        QTest::keyClick(window.get(), k);
-        settleAll();
-    }
+    void key(Qt::Key k) { driver.key(k); }
     QString focused() const {
         auto* focus = window->activeFocusItem();
         return focus ? focus->objectName() : QString();
@@ -298,7 +240,7 @@ TEST_F(HomeScreenTest, EveryStateTheControllerReachesShowsItsRow) {
     engine.holdStart = true;
     click("connectButton");
     expectRow(VpnState::Connecting);
-    engine.startGate.release();
+    engine.releaseStart();
     settleAll();
     expectRow(VpnState::Connected);
     EXPECT_EQ(property("outerDiamond", "width").toDouble(), 134.349);
@@ -306,7 +248,7 @@ TEST_F(HomeScreenTest, EveryStateTheControllerReachesShowsItsRow) {
     engine.holdStop = true;
     click("connectButton");
     expectRow(VpnState::Disconnecting);
-    engine.stopGate.release();
+    engine.releaseStop();
     settleAll();
     expectRow(VpnState::Disconnected);
     engine.startFails = true;
@@ -323,7 +265,7 @@ TEST_F(HomeScreenTest, AClickWhileConnectingDisconnectsAndNeverConnects) {
     const std::vector<std::string> started{"ping", "start \U0001F1E9\U0001F1EA Frankfurt"};
     ASSERT_EQ(engine.log, started);
     click("connectButton");
-    engine.startGate.release();  // START answers late: its outcome no longer counts
+    engine.releaseStart();  // START answers late: its outcome no longer counts
     settleAll();
     EXPECT_EQ(engine.log, (std::vector<std::string>{"ping", "start \U0001F1E9\U0001F1EA Frankfurt", "stop"}));
     EXPECT_EQ(controller->state(), VpnState::Disconnected);
@@ -409,7 +351,7 @@ TEST_F(HomeScreenTest, TheDurationIsReadAtEachUpdateAndGainsAnHourField) {
     const QDateTime since = controller->connectedSince();
 
     clockNow = since.addSecs(3599);
-    engine.poll(2048, 3 * 1024 * 1024);
+    engine.traffic(2048, 3 * 1024 * 1024);
     settle();
     EXPECT_EQ(findIn(item("durationTile"), QStringLiteral("tileValue"))->property("text").toString(),
               QStringLiteral("59:59"));
@@ -420,7 +362,7 @@ TEST_F(HomeScreenTest, TheDurationIsReadAtEachUpdateAndGainsAnHourField) {
               QStringLiteral("3.0 MB"));
 
     clockNow = since.addSecs(3600);
-    engine.poll(2048, 3 * 1024 * 1024);  // the same figures: the time still moves on
+    engine.traffic(2048, 3 * 1024 * 1024);  // the same figures: the time still moves on
     settle();
     EXPECT_EQ(findIn(item("durationTile"), QStringLiteral("tileValue"))->property("text").toString(),
               QStringLiteral("1:00:00"));
@@ -526,10 +468,13 @@ TEST_F(HomeScreenTest, TheLoadsStartOnceForEachNewInstance) {
     ASSERT_TRUE(spinUntil([this] { return announcementLocales.size() == 1; }));
     EXPECT_EQ(subscriptions.loads, 1);
     EXPECT_EQ(announcementLocales, QStringList{QStringLiteral("ru")});
+    int frames = 0;
+    QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&frames] { ++frames; });
     for (int i = 0; i < 3; ++i) {
+        const int before = frames;
         window->contentItem()->update();
         screen->setWidth(screen->width() - 1);  // more frames of the same instance
-        spinFor(30ms);
+        ASSERT_TRUE(spinUntil([&] { return frames > before; })) << "no frame was drawn";
     }
     EXPECT_EQ(subscriptions.loads, 1);
     ASSERT_NO_FATAL_FAILURE(show());  // the tab opened again: a new instance
@@ -581,15 +526,6 @@ TEST_F(HomeScreenTest, ThePulseRunsOnlyWhileActiveAndNothingIsDrawnWhileDisconne
     EXPECT_EQ(framesOver(4000), 0) << "something still moves after disconnecting";
 }
 
-QString accessibleName(QQuickItem* item) {
-    QAccessibleInterface* face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
-    return face ? face->text(QAccessible::Name) : QString();
-}
-QAccessible::Role accessibleRole(QQuickItem* item) {
-    QAccessibleInterface* face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
-    return face ? face->role() : QAccessible::NoRole;
-}
-
 TEST_F(HomeScreenTest, TabReachesEveryControlInReadingOrderAndKeysActivateThem) {
     announcement = Json{{"id", "a1"}, {"title", "Offer"}, {"link_url", "https://tovra.example/offer"}};
     ASSERT_NO_FATAL_FAILURE(show());
@@ -612,8 +548,8 @@ TEST_F(HomeScreenTest, TabReachesEveryControlInReadingOrderAndKeysActivateThem) 
     for (const Stop& stop : order) {
         key(Qt::Key_Tab);
         ASSERT_EQ(focused().toStdString(), stop.name);
-        EXPECT_EQ(accessibleName(item(stop.name)).toStdString(), stop.accessibleName);
-        EXPECT_EQ(accessibleRole(item(stop.name)), stop.role);
+        EXPECT_EQ(ScreenDriver::accessibleName(item(stop.name)).toStdString(), stop.accessibleName);
+        EXPECT_EQ(ScreenDriver::accessibleRole(item(stop.name)), stop.role);
     }
 
     // The bell does nothing.
@@ -632,7 +568,7 @@ TEST_F(HomeScreenTest, TabReachesEveryControlInReadingOrderAndKeysActivateThem) 
     key(Qt::Key_Tab);  // the connect button
     key(Qt::Key_Return);
     EXPECT_EQ(controller->state(), VpnState::Connected);
-    EXPECT_EQ(accessibleName(item("connectButton")), QStringLiteral("Disconnect"));
+    EXPECT_EQ(ScreenDriver::accessibleName(item("connectButton")), QStringLiteral("Disconnect"));
     key(Qt::Key_Space);
     EXPECT_EQ(controller->state(), VpnState::Disconnected);
 
@@ -665,7 +601,7 @@ TEST_F(HomeScreenTest, TheBellNamesItselfAndShowsItsTooltipInEachLanguage) {
         SCOPED_TRACE(language);
         setSetting(QStringLiteral("language"), QString::fromLatin1(language));
         auto* bell = item("bellButton");
-        EXPECT_EQ(accessibleName(bell).toStdString(), name);
+        EXPECT_EQ(ScreenDriver::accessibleName(bell).toStdString(), name);
         QTest::mouseMove(window.get(),
                          bell->mapToScene(QPointF(bell->width() / 2, bell->height() / 2)).toPoint());
         auto* tip = qvariant_cast<QObject*>(
@@ -697,51 +633,28 @@ TEST_F(HomeScreenTest, WithoutAControllerGivenTheScreenShowsTheApplicationsOwn) 
     EXPECT_EQ(model->property("connection").value<QObject*>(), &env().context->connection());
 }
 
-// Renderings for a person to look at: each theme and language, disconnected with an announcement
-// and an error, and connected.
-TEST_F(HomeScreenTest, RendersInBothThemesAndThreeLanguages) {
+// What a person looks for in every theme and language, with the announcement and an error
+// shown: the theme's background behind it all. (The pictures are tools/screenshots' job.)
+TEST_F(HomeScreenTest, EveryThemeAndLanguageShowsTheThemesBackground) {
     announcement = Json{{"id", "a1"},
                         {"title", "Spring offer"},
                         {"body", "Two months free with the yearly plan."},
                         {"link_url", "https://tovra.example/offer"},
                         {"severity", "promo"}};
+    subscriptions.outcome = []() -> SubscriptionResult {
+        throw app::ApiException(503, QStringLiteral("http_503"));
+    };
     for (const char* theme : {"dark", "light"}) {
         for (const char* language : {"en", "tr", "ru"}) {
             SCOPED_TRACE(std::string(theme) + " " + language);
             setSetting(QStringLiteral("theme"), QString::fromLatin1(theme));
             setSetting(QStringLiteral("language"), QString::fromLatin1(language));
-            subscriptions.outcome = []() -> SubscriptionResult {
-                throw app::ApiException(503, QStringLiteral("http_503"));
-            };
             ASSERT_NO_FATAL_FAILURE(show(QSize(460, 788)));
-            const QString base =
-                QStringLiteral("home_%1_%2").arg(QLatin1String(theme), QLatin1String(language));
             const QImage idle = window->grabWindow();
-            saveRender(idle, base + QStringLiteral("_disconnected"));
-            // The background is the theme's.
             EXPECT_EQ(idle.pixelColor(2, 400),
                       app::paletteFor(QLatin1String(theme) == QLatin1String("dark") ? app::ThemeMode::Dark
                                                                                     : app::ThemeMode::Light)
                           .background);
-
-            subscriptions.outcome = twoServers;
-            run(controller->loadServers());
-            click("connectButton");
-            engine.poll(5 * 1024 * 1024, 48 * 1024 * 1024);
-            advance(900);
-            saveRender(window->grabWindow(), base + QStringLiteral("_connected"));
-            click("connectButton");
-            if (QLatin1String(language) == QLatin1String("en")) {
-                engine.holdStart = true;
-                click("connectButton");
-                saveRender(window->grabWindow(), base + QStringLiteral("_connecting"));
-                click("connectButton");
-                engine.holdStart = false;
-                engine.startFails = true;
-                click("connectButton");
-                saveRender(window->grabWindow(), base + QStringLiteral("_error"));
-                engine.startFails = false;
-            }
         }
     }
 }

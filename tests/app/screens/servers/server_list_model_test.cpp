@@ -12,7 +12,8 @@
 #include "catalogue/server_catalogue.hpp"
 #include "qt_test_app.hpp"
 #include "screens/servers/server_list_model.hpp"
-#include "servers_fakes.hpp"
+#include "scripted_engine.hpp"
+#include "scripted_subscriptions.hpp"
 #include "tunnel/connection_controller.hpp"
 
 // Readable failures.
@@ -33,8 +34,8 @@ QCoro::Task<std::optional<nlohmann::ordered_json>> noAnnouncement(QString) {
 
 class ServerListModelTest : public ::testing::Test {
 protected:
-    FakeEngine engine;
-    FakeSubscriptions subscriptions;
+    ScriptedEngine engine;
+    ScriptedSubscriptions subscriptions;
     std::unique_ptr<ConnectionController> controller;
     std::unique_ptr<ServerListModel> model;
 

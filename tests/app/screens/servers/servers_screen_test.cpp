@@ -1,12 +1,13 @@
 // The servers screen on the offscreen platform, driven by real mouse and key events, over a real
-// connection controller whose subscription and tunnel engine are fakes: the search, the header's
+// connection controller with the scripted subscription and tunnel engine: the search, the header's
 // count, the texts in place of an empty list, taps and keys that select and go home, selection by
-// identity, what a screen reader finds, and renderings in both themes and three languages.
+// identity, what a screen reader finds, and what every theme and language must show.
 #include "view_fixture.hpp"
 
 #include "l10n/ui_language.hpp"
 #include "screens/servers/server_list_model.hpp"
-#include "servers_fakes.hpp"
+#include "scripted_engine.hpp"
+#include "scripted_subscriptions.hpp"
 #include "shell/app_router.hpp"
 #include "shell/view_context.hpp"
 #include "tunnel/connection_controller.hpp"
@@ -48,8 +49,9 @@ std::vector<ServerEntryPtr> twelveServers() {
 
 class ServersScreenTest : public ViewTest {
 protected:
-    FakeEngine engine;
-    FakeSubscriptions subscriptions;
+    ScriptedEngine engine;
+    ScriptedSubscriptions subscriptions;
+    ScreenDriver driver;
     std::unique_ptr<ConnectionController> controller;
     std::unique_ptr<QQmlEngine> qml;
     std::unique_ptr<app::ViewContext> views;
@@ -65,8 +67,8 @@ protected:
     void TearDown() override {
         close();
         ViewTest::TearDown();
-        engine.stopGate->release();
-        subscriptions.gate->release();
+        engine.releaseStop();
+        subscriptions.releaseLoads();
         spinFor(std::chrono::milliseconds(10));
     }
 
@@ -100,6 +102,8 @@ protected:
         window->resize(size);
         screen->setParentItem(window->contentItem());
         screen->setSize(QSizeF(size));
+        driver.setWindow(window.get());
+        driver.afterEvent = [] { settle(); };
         const int loadsBefore = subscriptions.loads;
         window->show();
         window->requestActivate();
@@ -124,11 +128,7 @@ protected:
 
     QQuickItem* find(const char* name) const { return findIn(screen.get(), name); }
     static QQuickItem* findIn(QQuickItem* item, const char* name) {
-        if (!item) return nullptr;
-        if (item->objectName() == QLatin1String(name)) return item;
-        for (QQuickItem* child : item->childItems())
-            if (auto* found = findIn(child, name)) return found;
-        return nullptr;
+        return item ? ScreenDriver().named(QString::fromUtf8(name), item) : nullptr;
     }
     app::ServerListModel* model() const {
         return screen ? screen->findChild<app::ServerListModel*>(QStringLiteral("serverList")) : nullptr;
@@ -166,18 +166,10 @@ protected:
 
     void click(QQuickItem* item) {
         ASSERT_TRUE(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-        settle();
+        ASSERT_TRUE(driver.click(item)) << "outside the window";
     }
-    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(window.get(), k, modifiers);
-        settle();
-    }
-    void type(const char* text) {
-        for (const char* c = text; *c; ++c) QTest::keyClick(window.get(), *c);
-        settle();
-    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { driver.key(k, modifiers); }
+    void type(const char* text) { driver.keys(QString::fromUtf8(text)); }
     QQuickItem* focused() const { return window->activeFocusItem(); }
 
     void loadNow(std::vector<ServerEntryPtr> servers) {
@@ -240,7 +232,7 @@ TEST_F(ServersScreenTest, LoadingTextStaysWhileTheListStaysEmpty) {
     open();
     EXPECT_EQ(emptyText(), QStringLiteral("Loading servers..."));
     QSignalSpy loaded(controller.get(), &ConnectionController::serversChanged);
-    subscriptions.gate->release();  // the load brings an empty list and no error
+    subscriptions.releaseLoads();  // the load brings an empty list and no error
     ASSERT_TRUE(spinUntil([&] { return loaded.count() == 1; }));
     settle();
     EXPECT_EQ(controller->errorCode(), QString());
@@ -306,7 +298,7 @@ TEST_F(ServersScreenTest, ATapSelectsThatEntryAndGoesHomeWithoutWaiting) {
     EXPECT_EQ(router->location(), QStringLiteral("/home"));
     EXPECT_EQ(controller->selectedServer(), servers[1]);
     EXPECT_EQ(controller->state(), VpnState::Disconnecting);
-    engine.stopGate->release();
+    engine.releaseStop();
     ASSERT_TRUE(spinUntil([&] { return controller->state() == VpnState::Connected; }));
     EXPECT_EQ(engine.log, (std::vector<std::string>{"stop", "ping", "start 🇩🇪 Germany Berlin"}));
 }
@@ -453,8 +445,9 @@ TEST_F(ServersScreenTest, ScreenReaderNamesFollowTheLanguage) {
     }
 }
 
-// Renderings for a person to look at, with a few pixels checked.
-TEST_F(ServersScreenTest, Renderings) {
+// What a person looks for in every theme and language: the theme's background, and the selected
+// server's check mark drawn in violet beside a name long enough to be cut short.
+TEST_F(ServersScreenTest, EveryThemeAndLanguageShowsItsBackgroundAndTheVioletCheck) {
     auto servers = twelveServers();
     servers.insert(
         servers.begin() + 2,
@@ -469,8 +462,6 @@ TEST_F(ServersScreenTest, Renderings) {
             run(controller->selectServer(servers[1]));
             settle();
             const QImage image = window->grabWindow();
-            ViewTest::save(image, QStringLiteral("servers-%1-%2")
-                                      .arg(QString::fromLatin1(theme), QString::fromLatin1(language)));
             const QColor background(
                 QString::fromLatin1(std::string(theme) == "dark" ? "#0A0D14" : "#F6F7FB"));
             EXPECT_EQ(image.pixelColor(4, 60), background);  // above the search field
@@ -491,20 +482,6 @@ TEST_F(ServersScreenTest, Renderings) {
     }
     setTheme(QStringLiteral("dark"));
     setLanguage(QStringLiteral("en"));
-    open();
-    click(find("searchField"));
-    type("zzz");
-    ViewTest::save(window->grabWindow(), QStringLiteral("servers-no-results"));
-    subscriptions.servers.clear();
-    subscriptions.hold = true;
-    subscriptions.gate = std::make_unique<app::OneShot>();
-    auto fresh = std::make_unique<ConnectionController>(engine, &subscriptions, &noAnnouncement);
-    std::swap(controller, fresh);
-    open();
-    ViewTest::save(window->grabWindow(), QStringLiteral("servers-loading"));
-    close();
-    subscriptions.gate->release();
-    spinFor(std::chrono::milliseconds(10));
 }
 
 }  // namespace

@@ -74,7 +74,10 @@ protected:
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, item->mapToScene(local).toPoint());
         step(200);
     }
-    void click(QQuickItem* item) { clickAt(item, QPointF(item->width() / 2, item->height() / 2)); }
+    void click(QQuickItem* item) {
+        ASSERT_TRUE(driver().click(item));
+        step(200);
+    }
     // What the store holds in its file.
     QJsonObject stored() const {
         QFile file(env().dir.filePath(QStringLiteral("settings.json")));
@@ -231,20 +234,6 @@ TEST_F(SettingsScreenTest, WithoutANotificationAreaTheListOffersQuit) {
     QTest::keyClick(window(), Qt::Key_Return);
     step(50);
     EXPECT_EQ(root->property("quits").toInt(), 2);
-}
-
-TEST_F(SettingsScreenTest, Renderings) {
-    showScreen();
-    for (const char* theme : {"dark", "light"}) {
-        setTheme(QString::fromLatin1(theme));
-        for (const char* language : {"en", "tr", "ru"}) {
-            setLanguage(QString::fromLatin1(language));
-            step(50);
-            save(grab(), QStringLiteral("settings-%1-%2").arg(QLatin1String(language), QLatin1String(theme)));
-        }
-    }
-    setTheme(QStringLiteral("dark"));
-    EXPECT_TRUE(find("themeDark")->property("selected").toBool());
 }
 
 }  // namespace
