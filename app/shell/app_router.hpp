@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 #include <functional>

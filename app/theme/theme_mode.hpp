@@ -3,6 +3,7 @@
 #include "platform/desktop_settings.hpp"
 
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 namespace tovra::app {
