@@ -1,5 +1,6 @@
-# tovra_view_library(folder): the library tovra_app_<folder> of app/<folder>, a view layer, with its
-# QML module "Tovra.<folder>" (compiled ahead of time, under qrc:/qt/qml/Tovra/<folder>/). Its
+# tovra_view_library(folder [module...]): the library tovra_app_<folder> of app/<folder>, a view
+# layer, with its QML module "Tovra.<folder>" (compiled ahead of time, under
+# qrc:/qt/qml/Tovra/<folder>/) depending on the view modules named after the folder. Its
 # headers are "<folder>/name.hpp", as every folder's; QML files see another view module only by
 # importing it, and the C++ uses another library only by linking it (tovra_layer_check).
 function(tovra_view_library folder)
@@ -10,8 +11,7 @@ function(tovra_view_library folder)
     VERSION 1.0
     RESOURCE_PREFIX /qt/qml
     NO_PLUGIN
-    DEPENDENCIES QtQuick
-    ${ARGN})
+    DEPENDENCIES QtQuick ${ARGN})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/app)
   tovra_warnings(${target})
 endfunction()

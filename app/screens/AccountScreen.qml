@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Shapes
 import Tovra.theme
-import Tovra.l10n
 import Tovra.shell
 import Tovra.screens
 

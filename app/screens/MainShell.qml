@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import Tovra.theme
-import Tovra.l10n
 import Tovra.shell
 import Tovra.screens
 

@@ -1,9 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Tovra.theme
-import Tovra.l10n
 import Tovra.shell
-import Tovra.screens
 
 // Shown for a location outside the route table, and when the redirects ran away.
 Rectangle {

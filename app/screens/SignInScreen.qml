@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Tovra.theme
-import Tovra.l10n
 import Tovra.shell
 import Tovra.screens
 

@@ -2,8 +2,6 @@
 // bound component refuses to be created in.
 import QtQuick
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // The start-up screen: the brand mark growing in over falling streaks, the loading dots below.

@@ -3,8 +3,6 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // Asks before signing out: an AppDialog in the look of a standard alert dialog (raised, rounded,

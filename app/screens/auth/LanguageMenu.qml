@@ -4,7 +4,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tovra.theme
 import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // The sign-in screen's language picker: a bordered button with the globe, "TR", "RU" or "EN" and

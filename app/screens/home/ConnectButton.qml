@@ -3,8 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // The main button: a 190 × 190 area that toggles the connection, drawn as two diamonds in the

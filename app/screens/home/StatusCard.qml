@@ -2,8 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // The connection state at a glance: a coloured marker, the state's title and, while connected,

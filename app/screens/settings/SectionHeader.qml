@@ -1,8 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // The title of a section in capitals (plain Unicode upper-casing, no language's rules).

@@ -3,9 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
-import Tovra.screens
 
 // The modal dialog every screen uses: a card at most `maxWidth` wide (24 from each side of a
 // narrower window), centred on its parent, over a black veil at `veilOpacity` named `veilText`

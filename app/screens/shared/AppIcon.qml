@@ -2,9 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.impl
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
-import Tovra.screens
 
 // A Material Symbols icon from the application's resources, tinted with one colour. Decorative:
 // the control that holds it carries the accessible name.

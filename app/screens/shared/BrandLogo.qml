@@ -2,8 +2,6 @@
 // bound component refuses to be created in.
 import QtQuick
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // The animated brand mark: the crest with a ring turning around it once every 16 s. The ring is

@@ -1,9 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
-import Tovra.screens
 
 // The busy indicator: an arc of `sweep` degrees, 2.5 wide with round caps, drawn inside a square
 // of `size` and turning once in 900 ms while `running`.

@@ -2,9 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
-import Tovra.screens
 
 // The card style: a box in the palette's surface colour with a 1-wide border and square corners,
 // no shadow. Children go into the content; the padding is the caller's to change.

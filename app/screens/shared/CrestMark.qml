@@ -2,9 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
-import Tovra.screens
 
 // The crest image over a soft violet glow, in a square 1.55 times the crest's height.
 Item {

@@ -1,8 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // An icon inside a square outline turned by 45 degrees whose corners touch the middle of the

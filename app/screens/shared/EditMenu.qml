@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Tovra.theme
 import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // The context menu people expect on a text field: Cut, Copy, Paste, Delete, Select All, in the

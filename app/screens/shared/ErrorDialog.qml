@@ -3,8 +3,6 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // A modal error message (an AppDialog over the veil at 0.62): a card at most 400 wide with a red

@@ -1,8 +1,5 @@
 import QtQuick
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
-import Tovra.screens
 
 // The one focus ring of every control: a 2-wide line in the text colour along the inside of its
 // parent (the control's background or frame), shown while `shown` holds: bind it to the control's

@@ -1,8 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // Three violet dots whose opacity pulses in turn, one period every 1200 ms. Runs with reduced

@@ -1,9 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
-import Tovra.screens
 
 // A message at the bottom of its parent (place it in the screen, filling it) for 4 seconds, in
 // the theme's snack-bar colours unless a screen gives its own (the sign-in screen's is red):

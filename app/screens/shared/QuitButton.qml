@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // The window's own way to quit, for a desktop without a notification area (where the close button

@@ -2,8 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // The outlined button: `text` with an optional icon before it, in the text colour on a 1-wide

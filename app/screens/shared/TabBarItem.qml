@@ -1,8 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Tovra.theme
-import Tovra.l10n
-import Tovra.shell
 import Tovra.screens
 
 // One entry of the bottom tab bar: the icon (filled when selected, outlined otherwise) over the
