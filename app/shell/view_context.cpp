@@ -32,19 +32,19 @@ ViewContext::ViewContext(AppContext& app, QQmlEngine& engine, ViewOptions option
                   plugins ? plugins->get<TrayIcon>(PluginRegistry::kTray) : nullptr,
                   plugins ? plugins->get<WindowManager>(PluginRegistry::kWindow) : nullptr);
 
-    // The router's inputs: the sign-in state and the splash.
+    // The router's inputs, each as it changes: the sign-in state and the splash.
     AuthController& auth = app.auth();
-    auto follow = [this, &auth] {
-        m_router.setReady(auth.ready());
-        m_router.setSignedIn(auth.signedIn());
-        m_router.setSplashElapsed(m_startup.splashElapsed());
-        m_router.setRefreshTick(m_startup.refreshTick());
-    };
-    connect(&auth, &AuthController::readyChanged, this, follow);
-    connect(&auth, &AuthController::signedInChanged, this, follow);
-    connect(&m_startup, &AppStartup::splashElapsedChanged, this, follow);
-    connect(&m_startup, &AppStartup::refreshTickChanged, this, follow);
-    follow();
+    m_router.setReady(auth.ready());
+    m_router.setSignedIn(auth.signedIn());
+    m_router.setSplashElapsed(m_startup.splashElapsed());
+    m_router.setRefreshTick(m_startup.refreshTick());
+    connect(&auth, &AuthController::readyChanged, this, [this, &auth] { m_router.setReady(auth.ready()); });
+    connect(&auth, &AuthController::signedInChanged, this,
+            [this, &auth] { m_router.setSignedIn(auth.signedIn()); });
+    connect(&m_startup, &AppStartup::splashElapsedChanged, this,
+            [this] { m_router.setSplashElapsed(m_startup.splashElapsed()); });
+    connect(&m_startup, &AppStartup::refreshTickChanged, this,
+            [this] { m_router.setRefreshTick(m_startup.refreshTick()); });
 
     provideTo(engine, *this);
     provideTo(engine, *m_theme);

@@ -23,7 +23,8 @@ Button {
     KeyActivation.onActivated: button.clicked()
 
     contentItem: Item {
-        implicitWidth: childrenRect.width
+        // The label row's width (the first child; the row is centred, so childrenRect would loop).
+        implicitWidth: children[0].implicitWidth
         implicitHeight: 20
         Row {
             anchors.centerIn: parent

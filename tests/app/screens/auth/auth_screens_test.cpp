@@ -828,7 +828,8 @@ TEST_F(AuthScreensTest, FormValidatesItsFieldsTogetherAndSendsOnlyWhenAllPass) {
     EXPECT_TRUE(backend.requestsTo(QStringLiteral("auth/login")).isEmpty());
     EXPECT_TRUE(backend.requestsTo(QStringLiteral("auth/register")).isEmpty());
 
-    // A message already shown follows the language.
+    // A message already shown follows the language (installed by the views' UiLanguage).
+    const app::UiLanguage language(nullptr, &settings, [] { return QStringList{}; });
     app::AuthForm form(auth, connection, settings);
     EXPECT_FALSE(form.submit());
     EXPECT_EQ(form.emailError(), QStringLiteral("Email is required"));
