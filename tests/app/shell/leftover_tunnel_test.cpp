@@ -5,7 +5,6 @@
 #include "base/guarded.hpp"
 #include "qt_test_app.hpp"
 #include "scripted_engine.hpp"
-#include "base/guarded.hpp"
 #include "tunnel/connection_controller.hpp"
 #include "tunnel/service_client.hpp"
 

@@ -343,10 +343,9 @@ TEST_F(ServersScreenTest, NamesAreNotMarkup) {
 
 // Without a controller of its own, the screen shows the application's.
 TEST_F(ServersScreenTest, TakesTheApplicationsControllerByDefault) {
-    auto* root =
-        create(
-            "import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nServersScreen "
-            "{}");  // no window: no frame, no load
+    auto* root = create(
+        "import Tovra.theme\nimport Tovra.l10n\nimport Tovra.shell\nimport Tovra.screens\nServersScreen "
+        "{}");  // no window: no frame, no load
     ASSERT_TRUE(root);
     auto* list = root->findChild<app::ServerListModel*>(QStringLiteral("serverList"));
     ASSERT_TRUE(list);
