@@ -49,7 +49,7 @@ Rectangle {
             Layout.bottomMargin: 8
             implicitHeight: search.implicitHeight
 
-            TextField {
+            AppTextField {
                 id: search
                 objectName: "searchField"
                 anchors.fill: parent
@@ -58,26 +58,11 @@ Rectangle {
                 topPadding: 15
                 bottomPadding: 15
                 placeholderText: qsTr("Search by country or city...")
-                placeholderTextColor: Theme.hint
-                color: Theme.colors.textPrimary
-                selectionColor: Theme.accent
-                selectedTextColor: Theme.onAccent
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fieldText.pixelSize
+                radius: 12
                 inputMethodHints: Qt.ImhNoPredictiveText
                 Accessible.role: Accessible.EditableText
                 Accessible.name: qsTr("Search by country or city...")
 
-                background: Rectangle {
-                    color: Theme.inputFill
-                    radius: 12
-                    border.width: search.activeFocus ? 1.4 : 1
-                    border.color: search.activeFocus ? Theme.accent : Theme.colors.border
-                }
-
-                EditMenu {
-                    field: search
-                }
 
                 AppIcon {
                     id: searchIcon

@@ -37,7 +37,7 @@ ColumnLayout {
         Accessible.ignored: true
     }
 
-    TextField {
+    AppTextField {
         id: input
         objectName: "input"
         Layout.fillWidth: true
@@ -45,31 +45,14 @@ ColumnLayout {
         leftPadding: 48
         rightPadding: field.secret ? 48 : 16
         verticalAlignment: TextInput.AlignVCenter
-        color: input.enabled ? Theme.colors.textPrimary : Theme.colors.textSecondary
-        selectionColor: Theme.accent
-        selectedTextColor: Theme.onAccent
-        placeholderTextColor: Theme.hint
-        font.family: Theme.fontFamily
-        font.pixelSize: Theme.fieldText.pixelSize
+        radius: 14
+        hasError: field.errorText.length > 0
+        secret: field.secret
         echoMode: field.secret && field.obscured ? TextInput.Password : TextInput.Normal
         passwordCharacter: "\u2022"
         Accessible.name: field.label
         Accessible.description: field.errorText
         onAccepted: field.accepted()
-
-        background: Rectangle {
-            radius: 14
-            color: Theme.inputFill
-            border.width: input.activeFocus || field.errorText.length > 0 ? 1.4 : 1
-            border.color: field.errorText.length > 0 ? Theme.error
-                        : input.activeFocus ? Theme.accent : Theme.colors.border
-            opacity: input.enabled ? 1 : 0.7
-        }
-
-        EditMenu {
-            field: input
-            secret: field.secret
-        }
 
         AppIcon {
             id: leading

@@ -25,6 +25,7 @@ qt_target_qml_sources(tovra_app_screens QML_FILES
   SplashScreen.qml
   shared/TabBarItem.qml
   shared/AppIcon.qml
+  shared/AppTextField.qml
   shared/Card.qml
   shared/DataText.qml
   shared/EditMenu.qml

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Tovra.theme
+import Tovra.screens
+
+// The project's text field: body-size text on the input fill, a border that widens to 1.4 in the
+// accent colour with focus and turns to the error colour while `hasError`, the accent selection,
+// and the edit menu (no Cut or Copy when `secret`). Screens give it their padding, corner radius
+// and what sits inside it.
+TextField {
+    id: input
+
+    property real radius: 12
+    property bool hasError: false
+    property bool secret: false
+
+    color: input.enabled ? Theme.colors.textPrimary : Theme.colors.textSecondary
+    selectionColor: Theme.accent
+    selectedTextColor: Theme.onAccent
+    placeholderTextColor: Theme.hint
+    font.family: Theme.fontFamily
+    font.pixelSize: Theme.fieldText.pixelSize
+
+    background: Rectangle {
+        radius: input.radius
+        color: Theme.inputFill
+        border.width: input.activeFocus || input.hasError ? 1.4 : 1
+        border.color: input.hasError ? Theme.error : input.activeFocus ? Theme.accent : Theme.colors.border
+        opacity: input.enabled ? 1 : 0.7
+    }
+
+    EditMenu {
+        field: input
+        secret: input.secret
+    }
+}
