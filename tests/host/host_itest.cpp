@@ -188,7 +188,11 @@ public:
                 note(report, 'X');
                 ::_exit(0);
             }
-            if (::write(fd, "show\n", 5) != 5) ::_exit(6);
+            // The host may hang up before the request is even written: that, too, is a refusal.
+            if (::send(fd, "show\n", 5, MSG_NOSIGNAL) != 5) {
+                note(report, 'E');
+                ::_exit(0);
+            }
             pollfd wait{fd, POLLIN, 0};
             if (::poll(&wait, 1, 5000) <= 0) {
                 note(report, 'T');
