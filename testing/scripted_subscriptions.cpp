@@ -8,7 +8,7 @@ namespace tovra::test {
 
 app::ServerEntryPtr serverNamed(const std::string& name) {
     return std::make_shared<const app::ServerEntry>(
-        app::ServerEntry{name, std::nullopt, "vless://u@192.0.2.1:443#x", true});
+        app::ServerEntry{name, std::nullopt, "vless://u@192.0.2.1:443#" + name, true});
 }
 
 QCoro::Task<app::SubscriptionResult> ScriptedSubscriptions::load() {

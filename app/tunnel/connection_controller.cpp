@@ -37,7 +37,8 @@ ConnectionController::ConnectionController(TunnelEngine& engine, SubscriptionSou
       m_engine(engine),
       m_subscriptions(subscriptions),
       m_announcements(std::move(announcements)),
-      m_timings(timings) {
+      m_timings(timings),
+      m_latency([this] { return now(); }, m_timings.latencyProbe) {
     m_watchdog.setSingleShot(true);
     m_watchdog.setInterval(m_timings.watchdog);
     QObject::connect(&m_watchdog, &QTimer::timeout, this, &ConnectionController::onWatchdog);
@@ -62,8 +63,11 @@ QCoro::Task<bool> ConnectionController::connect() {
     const std::uint64_t attempt = ++m_attempt;
     setState(VpnState::Connecting);
     setErrorCode({});
-    ServerEntryPtr server = m_selectedServer;
-    if (!server && !m_servers.empty()) server = m_servers.front();
+    const ServerChoice next = nextServer();
+    ServerEntryPtr server = next.server;
+    // The measured winner becomes the selection, so that every view names the server in use; it
+    // stays an automatic selection.
+    if (next.rule == ServerRule::Fastest) setSelectedServer(server, false);
     if (!server) {
         setErrorCode(QString::fromLatin1("no_server"));
         setState(VpnState::Error);
@@ -171,7 +175,8 @@ QCoro::Task<void> ConnectionController::toggle() {
 QCoro::Task<void> ConnectionController::selectServer(ServerEntryPtr server) {
     if (server == m_selectedServer && m_state == VpnState::Connected) co_return;
     const bool wasActive = isActive(m_state);
-    setSelectedServer(std::move(server));
+    const bool chosen = server != nullptr;
+    setSelectedServer(std::move(server), chosen);
     if (!wasActive) co_return;
     co_await disconnect();
     if (!m_disposed) co_await connect();
@@ -180,7 +185,7 @@ QCoro::Task<void> ConnectionController::selectServer(ServerEntryPtr server) {
 void ConnectionController::reset() {
     setTraffic(0, 0);
     setConnectedSince({});
-    setSelectedServer(nullptr);
+    setSelectedServer(nullptr, false);
     setState(VpnState::Disconnected);
 }
 
@@ -193,7 +198,11 @@ QCoro::Task<void> ConnectionController::loadServers() {
         m_subscriptionInfo = std::move(result.info);
         notify(&ConnectionController::serversChanged);
         notify(&ConnectionController::subscriptionInfoChanged);
-        setSelectedServer(selectionAfterLoad(m_servers, m_selectedServer, isActive(m_state)));
+        ServerEntryPtr selection = selectionAfterLoad(m_servers, m_selectedServer, isActive(m_state));
+        // The user's pick survives as long as the selection is still the entry of that name.
+        const bool chosen =
+            m_selectionChosen && selection && m_selectedServer && selection->name == m_selectedServer->name;
+        setSelectedServer(std::move(selection), chosen);
     } catch (const SubscriptionException& e) {
         code = QString::fromStdString(e.code());
     } catch (const ApiException& e) {
@@ -251,9 +260,16 @@ void ConnectionController::setConnectedSince(QDateTime since) {
     notify(&ConnectionController::changed);
 }
 
-void ConnectionController::setSelectedServer(ServerEntryPtr server) {
-    if (m_selectedServer == server) return;
+ServerChoice ConnectionController::nextServer() const {
+    const bool picked = m_selectedServer && m_selectionChosen;
+    return chooseServer(m_selectedServer, m_selectionChosen, m_servers,
+                        picked ? nullptr : m_latency.fastest(m_servers));
+}
+
+void ConnectionController::setSelectedServer(ServerEntryPtr server, bool chosen) {
+    if (m_selectedServer == server && m_selectionChosen == chosen) return;
     m_selectedServer = std::move(server);
+    m_selectionChosen = chosen;
     notify(&ConnectionController::selectedServerChanged);
     notify(&ConnectionController::changed);
 }

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "backend/announcement.hpp"
+#include "catalogue/server_choice.hpp"
 #include "catalogue/server_entry.hpp"
+#include "latency/server_latency.hpp"
 #include "subscription/subscription_info.hpp"
 #include "tunnel/subscription_source.hpp"
 #include "tunnel/tunnel_engine.hpp"
@@ -27,6 +29,7 @@ struct ConnectionTimings {
     std::chrono::milliseconds watchdog{60000};        // a connect still connecting after this fails
     std::chrono::milliseconds disconnectWait{25000};  // longest wait for the engine's disconnect
     std::function<QDateTime()> clock = &QDateTime::currentDateTimeUtc;  // the time in UTC
+    ProbeLimits latencyProbe{};                                         // the latency test's limits
 };
 
 // Fetches the backend's announcement object for a language; none when the reply holds none.
@@ -70,6 +73,14 @@ public:
     // is moot. reset does not raise it.
     std::uint64_t attempt() const { return m_attempt; }
     ServerEntryPtr selectedServer() const { return m_selectedServer; }  // null: the automatic server
+    // Whether the user picked the selection (a load selects the first entry on its own).
+    bool selectionChosen() const { return m_selectionChosen; }
+    // The server the next connect uses and the rule that picked it: the user's pick; else the
+    // fastest server measured in the last ten minutes; else the selection, or the first entry.
+    ServerChoice nextServer() const;
+    // The servers' measured connect times; a test runs only when a screen asks for one.
+    ServerLatency& latency() { return m_latency; }
+    const ServerLatency& latency() const { return m_latency; }
     const std::vector<ServerEntryPtr>& servers() const { return m_servers; }
     const std::optional<SubscriptionInfo>& subscriptionInfo() const { return m_subscriptionInfo; }
     const std::optional<Announcement>& announcement() const { return m_announcement; }
@@ -79,7 +90,8 @@ public:
     QCoro::Task<void> disconnect();
     // The main button: disconnect while active, connect otherwise.
     QCoro::Task<void> toggle();
-    // Selects the server; while a tunnel is active, moves it over (disconnect, then connect).
+    // Selects the server as the user's pick (null: back to the automatic choice); while a tunnel
+    // is active, moves it over (disconnect, then connect).
     QCoro::Task<void> selectServer(ServerEntryPtr server);
     // Forgets traffic, duration and selection and shows disconnected; sends nothing to the service.
     void reset();
@@ -112,7 +124,7 @@ private:
     void setErrorCode(QString code);
     void setTraffic(qint64 sent, qint64 received);
     void setConnectedSince(QDateTime since);
-    void setSelectedServer(ServerEntryPtr server);
+    void setSelectedServer(ServerEntryPtr server, bool chosen);
     void notify(void (ConnectionController::*signal)());
 
     TunnelEngine& m_engine;
@@ -130,6 +142,8 @@ private:
     std::uint64_t m_watchdogAttempt = 0;
     bool m_disposed = false;
     ServerEntryPtr m_selectedServer;
+    bool m_selectionChosen = false;
+    ServerLatency m_latency;
     std::vector<ServerEntryPtr> m_servers;
     std::optional<SubscriptionInfo> m_subscriptionInfo;
     std::optional<Announcement> m_announcement;

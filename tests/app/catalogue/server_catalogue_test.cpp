@@ -3,6 +3,7 @@
 
 #include "catalogue/country_codes.hpp"
 #include "catalogue/server_catalogue.hpp"
+#include "catalogue/server_choice.hpp"
 #include "marking_translator.hpp"
 
 namespace tovra::app {
@@ -192,6 +193,38 @@ TEST(ServerCatalogue, SelectionAfterLoad) {
     EXPECT_EQ(selectionAfterLoad(list, nullptr, true), nullptr);
     // Names compare exactly.
     EXPECT_EQ(selectionAfterLoad(list, entry("berlin"), false), paris);
+}
+
+TEST(ServerCatalogue, NextServerFollowsThePickThenTheMeasurementThenTheList) {
+    const auto first = entry("First");
+    const auto picked = entry("Picked");
+    const auto fastest = entry("Fastest");
+    const std::vector<ServerEntryPtr> list = {first, picked, fastest};
+    struct Case {
+        const char* what;
+        ServerEntryPtr selected;
+        bool chosen;
+        std::vector<ServerEntryPtr> servers;
+        ServerEntryPtr fastest;
+        ServerEntryPtr expected;
+        ServerRule rule;
+    };
+    const std::vector<Case> cases = {
+        {"the user's pick", picked, true, list, fastest, picked, ServerRule::Chosen},
+        {"a load's selection gives way to a recent test", first, false, list, fastest, fastest,
+         ServerRule::Fastest},
+        {"no selection, a recent test", nullptr, false, list, fastest, fastest, ServerRule::Fastest},
+        {"a load's selection, untested", first, false, list, nullptr, first, ServerRule::First},
+        {"a selection kept while connected, untested", picked, false, list, nullptr, picked,
+         ServerRule::First},
+        {"no selection, untested", nullptr, false, list, nullptr, first, ServerRule::First},
+        {"nothing at all", nullptr, false, {}, nullptr, nullptr, ServerRule::First},
+    };
+    for (const Case& c : cases) {
+        const ServerChoice choice = chooseServer(c.selected, c.chosen, c.servers, c.fastest);
+        EXPECT_EQ(choice.server, c.expected) << c.what;
+        EXPECT_EQ(choice.rule, c.rule) << c.what;
+    }
 }
 
 }  // namespace
