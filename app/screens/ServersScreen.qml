@@ -165,26 +165,87 @@ Rectangle {
                     parent: list.contentItem
                     y: -heading.height
                     width: list.width
-                    height: headingText.implicitHeight + 24
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: headingText.text
+                    height: headingRow.height + 16 + (progress.visible ? progress.height + 4 : 8)
 
-                    Text {
-                        id: headingText
-                        objectName: "listHeader"
+                    Item {
+                        id: headingRow
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: 20
+                        anchors.rightMargin: 12
+                        anchors.top: parent.top
+                        anchors.topMargin: 12
+                        height: Math.max(headingText.implicitHeight, testButton.implicitHeight)
+
+                        Text {
+                            id: headingText
+                            objectName: "listHeader"
+                            anchors.left: parent.left
+                            anchors.right: testButton.left
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: screen.listHeading
+                            elide: Text.ElideRight
+                            color: Theme.colors.textMuted
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.detail.pixelSize
+                            font.weight: Font.DemiBold
+                            font.letterSpacing: 0.5
+                            Accessible.role: Accessible.Heading
+                            Accessible.name: headingText.text
+                        }
+
+                        // Measures on demand only: nothing is probed until the user asks.
+                        TextButton {
+                            id: testButton
+                            objectName: "testLatency"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: serverList.testing ? qsTr("Stop test") : qsTr("Test latency")
+                            iconName: serverList.testing ? "close" : "timer"
+                            Accessible.role: Accessible.Button
+                            onClicked: serverList.testing ? serverList.stopLatencyTest() : serverList.testLatency()
+                        }
+                    }
+
+                    Column {
+                        id: progress
+                        objectName: "latencyProgress"
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.leftMargin: 20
                         anchors.rightMargin: 20
-                        anchors.top: parent.top
-                        anchors.topMargin: 16
-                        text: screen.listHeading
-                        color: Theme.colors.textMuted
-                        font.family: Theme.fontFamily
-                        font.pixelSize: Theme.detail.pixelSize
-                        font.weight: Font.DemiBold
-                        font.letterSpacing: 0.5
-                        Accessible.ignored: true
+                        anchors.top: headingRow.bottom
+                        anchors.topMargin: 4
+                        visible: serverList.testing
+                        spacing: 6
+
+                        Text {
+                            id: progressText
+                            objectName: "latencyProgressText"
+                            width: parent.width
+                            text: qsTr("Testing latency… %1 of %2").arg(serverList.tested.toLocaleString(Qt.locale(), "f", 0))
+                                                                     .arg(serverList.testTotal.toLocaleString(Qt.locale(), "f", 0))
+                            elide: Text.ElideRight
+                            color: Theme.colors.textSecondary
+                            font.family: Theme.fontFamily
+                            font.pixelSize: Theme.detail.pixelSize
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: progressText.text
+                        }
+                        Rectangle {
+                            id: track
+                            width: parent.width
+                            height: 3
+                            radius: 1.5
+                            color: Theme.colors.border
+                            Rectangle {
+                                height: parent.height
+                                radius: parent.radius
+                                width: serverList.testTotal > 0 ? parent.width * serverList.tested / serverList.testTotal : 0
+                                color: Theme.accent
+                            }
+                        }
                     }
                 }
 

@@ -3,7 +3,13 @@
 // to its first frame, each keystroke in the search field to the frame that shows the new list,
 // and the resident memory the screen's list adds. The baseline, measured in the same run, is the
 // same screen over 12 entries. Offscreen platform, software renderer.
+// Then the latency test of the whole list against listeners on loopback that accept and close at
+// once (time to finish, memory it adds; baseline: the 12 entries), and the screen's figures again
+// with every tile showing its time.
 #include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +29,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSocketNotifier>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -46,11 +53,21 @@ using tovra::bench::link;  // the share links of bench_subscription_parse
 
 constexpr int kOpenRounds = 11;
 
-std::vector<ServerEntryPtr> subscriptionEntries(std::size_t limitLinks) {
+// The share link with its server moved to 127.0.0.1 and one of `ports`, when there are any.
+std::string linkAt(std::size_t i, const std::vector<std::uint16_t>& ports) {
+    std::string text = link(i);
+    if (ports.empty()) return text;
+    const std::size_t at = text.find('@');
+    const std::size_t query = text.find('?', at);
+    return text.replace(at + 1, query - at - 1, "127.0.0.1:" + std::to_string(ports[i % ports.size()]));
+}
+
+std::vector<ServerEntryPtr> subscriptionEntries(std::size_t limitLinks,
+                                                const std::vector<std::uint16_t>& ports = {}) {
     std::string plain;
     std::size_t count = 0;
     const auto limit = static_cast<std::size_t>(tovra::app::kMaxSubscriptionBytes) * 3 / 4 - 64 * 1024;
-    while (plain.size() < limit && count < limitLinks) plain += link(count++) + "\r\n";
+    while (plain.size() < limit && count < limitLinks) plain += linkAt(count++, ports) + "\r\n";
     const QByteArray body = QByteArray::fromStdString(plain).toBase64();
     return tovra::app::subscriptionFromResponse(body, "text/plain",
                                                 {{"subscription-userinfo", "download=1; total=2"}})
@@ -248,6 +265,69 @@ double modelSearchMs(ConnectionController& controller) {
     return median(times);
 }
 
+// A loopback listener that accepts every connection and closes it at once.
+class ClosingListener {
+public:
+    ClosingListener() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_fd, 4096) != 0 ||
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            std::perror("listener");
+            std::abort();
+        }
+        m_port = ntohs(address.sin_port);
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            for (int client; (client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;)
+                ::close(client);
+        });
+    }
+    ~ClosingListener() {
+        m_notifier.reset();
+        ::close(m_fd);
+    }
+    ClosingListener(const ClosingListener&) = delete;
+    ClosingListener& operator=(const ClosingListener&) = delete;
+    std::uint16_t port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+struct LatencyFigures {
+    double seconds = 0;
+    double addedMiB = 0;
+    std::size_t answered = 0;
+};
+
+// One latency test of the controller's whole list, to its end.
+LatencyFigures latencyTest(ConnectionController& controller) {
+    auto& latency = controller.latency();
+    ::malloc_trim(0);
+    const long before = residentKb();
+    QElapsedTimer timer;
+    timer.start();
+    latency.test(controller.servers());
+    while (latency.running()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    LatencyFigures f;
+    f.seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    Stage::settle();
+    ::malloc_trim(0);
+    f.addedMiB = static_cast<double>(residentKb() - before) / 1024.0;
+    for (const ServerEntryPtr& entry : controller.servers()) {
+        const auto time = latency.latencyOf(*entry);
+        if (time && *time >= 0) ++f.answered;
+    }
+    return f;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -298,5 +378,28 @@ int main(int argc, char** argv) {
         "resident memory the open screen adds: %zu entries %.1f MiB, the list's share %.1f MiB "
         "(goal: under 30 MB)\n",
         all.size(), bigAdded, bigAdded - baseAdded);
+
+    // The latency test, against listeners that accept on loopback.
+    std::vector<std::unique_ptr<ClosingListener>> listeners;
+    std::vector<std::uint16_t> ports;
+    for (int i = 0; i < 8; ++i) {
+        listeners.push_back(std::make_unique<ClosingListener>());
+        ports.push_back(listeners.back()->port());
+    }
+    Loaded probedSmall(subscriptionEntries(12, ports));
+    Loaded probedLarge(subscriptionEntries(static_cast<std::size_t>(-1), ports));
+    latencyTest(*probedSmall.controller);  // the first run pays for the sockets' set-up
+    const LatencyFigures baseTest = latencyTest(*probedSmall.controller);
+    const LatencyFigures bigTest = latencyTest(*probedLarge.controller);
+    std::printf("latency test: baseline (12 entries) %.3f s, %zu answered, memory added %.1f MiB\n",
+                baseTest.seconds, baseTest.answered, baseTest.addedMiB);
+    std::printf("latency test: %zu entries %.2f s (16 at once), %zu answered, memory added %.1f MiB\n",
+                probedLarge.controller->servers().size(), bigTest.seconds, bigTest.answered,
+                bigTest.addedMiB);
+    const Figures shown = measure(stage, *probedLarge.controller);
+    std::printf(
+        "with latencies shown, %zu entries: open to first frame %.1f ms (goal: under 100 ms); keystroke "
+        "median %.1f ms, worst %.1f ms (goal: under 30 ms)\n",
+        probedLarge.controller->servers().size(), shown.openMs, shown.keyMedianMs, shown.keyWorstMs);
     return 0;
 }

@@ -199,6 +199,26 @@ std::vector<Scene> scenes(DevBackend& backend, tovra::test::ScriptedEngine& engi
          QStringLiteral("Servers"),
          [](Stage& s) { s.go(QStringLiteral("/servers")); },
          {}},
+        {QStringLiteral("servers-latency"),
+         QStringLiteral("Servers, after a latency test (times as a test would leave them)"),
+         [connection](Stage& s) {
+             const int times[] = {38, 64, 112, 147, 188, 236, 290, 355, 420, -1, 610, -1};
+             auto& c = connection(s);
+             for (std::size_t i = 0; i < c.servers().size() && i < std::size(times); ++i)
+                 c.latency().remember(*c.servers()[i], times[i]);
+             s.go(QStringLiteral("/servers"));
+         },
+         {}},
+        {QStringLiteral("home-fastest"), QStringLiteral("Home, the automatic choice after a latency test"),
+         [](Stage& s) { s.go(QStringLiteral("/home")); },
+         [connection](Stage& s) { connection(s).latency().clear(); }},
+        {QStringLiteral("servers-latency-running"), QStringLiteral("Servers, a latency test under way"),
+         [](Stage& s) {
+             s.go(QStringLiteral("/servers"));
+             s.click(QStringLiteral("testLatency"));
+             s.wait(300);
+         },
+         [](Stage& s) { s.go(QStringLiteral("/home")); }},
         {QStringLiteral("servers-no-results"),
          QStringLiteral("Servers, no results"),
          [](Stage& s) {

@@ -7,13 +7,18 @@ import Tovra.shell
 import Tovra.screens
 
 // The server the next connection uses, as a card that leads to the servers tab: its flag (or a
-// globe badge), its name and a chevron.
+// globe badge), its name, the rule that chose it, and a chevron.
 AbstractButton {
     id: card
 
     required property HomeModel home
-    readonly property string subtitle: card.home.row.connected ? qsTr("Connected")
-                                                                : qsTr("Connect to the fastest server")
+    readonly property string subtitle: card.home.row.connected
+                                       ? qsTr("Connected")
+                                       : card.home.nextRule === HomeModel.Fastest
+                                         ? qsTr("Connect to the fastest server")
+                                         : card.home.nextRule === HomeModel.Chosen
+                                           ? qsTr("Connect to the server you chose")
+                                           : qsTr("Connect to the first server")
 
     objectName: "serverCard"
     focusPolicy: Qt.StrongFocus

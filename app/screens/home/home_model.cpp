@@ -23,6 +23,19 @@ QString orEmpty(const std::optional<QString>& text) {
     return text.value_or(QString());
 }
 
+// While a tunnel is active, the server in use; otherwise the next connection's. The automatic
+// label stands for an untested choice that nothing has selected yet.
+ServerChoice shownServer(const ConnectionController* connection) {
+    if (!connection) return {};
+    if (ConnectionController::isActive(connection->state())) {
+        return {connection->selectedServer(),
+                connection->selectionChosen() ? ServerRule::Chosen : ServerRule::First};
+    }
+    ServerChoice next = connection->nextServer();
+    if (next.rule == ServerRule::First) next.server = connection->selectedServer();
+    return next;
+}
+
 }  // namespace
 
 HomeModel::HomeModel(QQuickItem* parent) : QQuickItem(parent) {
@@ -37,15 +50,21 @@ HomeModel::HomeModel(QQuickItem* parent) : QQuickItem(parent) {
 
 void HomeModel::setConnection(ConnectionController* connection) {
     if (m_connection == connection) return;
-    if (m_connection) disconnect(m_connection, nullptr, this, nullptr);
+    if (m_connection) {
+        disconnect(m_connection, nullptr, this, nullptr);
+        disconnect(&m_connection->latency(), nullptr, this, nullptr);
+    }
     m_connection = connection;
     if (connection) {
         connect(connection, &ConnectionController::stateChanged, this, [this] {
+            takeServer();
             emit rowChanged();
             emit announcementChanged();  // hidden while connected
         });
         connect(connection, &ConnectionController::errorCodeChanged, this, &HomeModel::errorCodeChanged);
-        connect(connection, &ConnectionController::selectedServerChanged, this, &HomeModel::serverChanged);
+        connect(connection, &ConnectionController::selectedServerChanged, this, &HomeModel::takeServer);
+        connect(connection, &ConnectionController::serversChanged, this, &HomeModel::takeServer);
+        connect(&connection->latency(), &ServerLatency::resultsChanged, this, &HomeModel::takeServer);
         connect(connection, &ConnectionController::trafficChanged, this, &HomeModel::trafficChanged);
         connect(connection, &ConnectionController::announcementChanged, this,
                 &HomeModel::announcementChanged);
@@ -53,7 +72,15 @@ void HomeModel::setConnection(ConnectionController* connection) {
         connect(connection, &ConnectionController::changed, this, &HomeModel::refreshed);
     }
     emit connectionChanged();
+    m_shown = shownServer(connection);
     emitAll();
+}
+
+void HomeModel::takeServer() {
+    const ServerChoice shown = shownServer(m_connection);
+    if (shown.server == m_shown.server && shown.rule == m_shown.rule) return;
+    m_shown = shown;
+    emit serverChanged();
 }
 
 void HomeModel::setColors(const AppColors& colors) {
@@ -87,18 +114,17 @@ QString HomeModel::errorText() const {
 }
 
 QString HomeModel::serverTitle() const {
-    const ServerEntryPtr server = m_connection ? m_connection->selectedServer() : nullptr;
+    const ServerEntryPtr& server = m_shown.server;
     if (!server) return fromUtf8(automaticServerLabel());
     return fromUtf8(displayName(server->name));
 }
 
 QString HomeModel::serverLabel() const {
-    const ServerEntryPtr server = m_connection ? m_connection->selectedServer() : nullptr;
-    return fromUtf8(app::serverLabel(server.get()));
+    return fromUtf8(app::serverLabel(m_shown.server.get()));
 }
 
 QString HomeModel::countryCode() const {
-    const ServerEntryPtr server = m_connection ? m_connection->selectedServer() : nullptr;
+    const ServerEntryPtr& server = m_shown.server;
     if (!server) return {};
     return fromUtf8(app::countryCode(server->name).value_or(std::string()));
 }

@@ -34,13 +34,16 @@ class HomeModel : public QQuickItem {
     Q_PROPERTY(QString errorCode READ errorCode NOTIFY errorCodeChanged)
     // The error code's text (connectionErrorText); follows the language.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorCodeChanged)
-    // The server card's title and the connected status line: the selected server's display name,
-    // or "Automatic Server" when none is selected.
+    // The server card's title and the connected status line: the display name of the server the
+    // next connection uses (the one in use while a tunnel is active), or "Automatic Server" when
+    // nothing is selected and no test has found a fastest server.
     Q_PROPERTY(QString serverTitle READ serverTitle NOTIFY serverChanged)
     // The status card's server name: the catalogue's serverLabel.
     Q_PROPERTY(QString serverLabel READ serverLabel NOTIFY serverChanged)
     // Two capital letters, empty when the name gives no country or no server is selected.
     Q_PROPERTY(QString countryCode READ countryCode NOTIFY serverChanged)
+    // The rule that picks the next connection's server, for the card to say which it follows.
+    Q_PROPERTY(NextRule nextRule READ nextRule NOTIFY serverChanged)
     Q_PROPERTY(double sentBytes READ sentBytes NOTIFY trafficChanged)
     Q_PROPERTY(double receivedBytes READ receivedBytes NOTIFY trafficChanged)
     // Numbers for the views (exact up to 2^53). Read afresh from the clock whenever the controller
@@ -58,6 +61,13 @@ class HomeModel : public QQuickItem {
     Q_PROPERTY(QColor announcementAccent READ announcementAccent NOTIFY announcementChanged)
 
 public:
+    enum NextRule {
+        Chosen = static_cast<int>(ServerRule::Chosen),    // the user's pick
+        Fastest = static_cast<int>(ServerRule::Fastest),  // the lowest time of a recent test
+        First = static_cast<int>(ServerRule::First),      // the automatic selection, untested
+    };
+    Q_ENUM(NextRule)
+
     explicit HomeModel(QQuickItem* parent = nullptr);
 
     ConnectionController* connection() const { return m_connection; }
@@ -71,6 +81,7 @@ public:
     QString serverTitle() const;
     QString serverLabel() const;
     QString countryCode() const;
+    NextRule nextRule() const { return static_cast<NextRule>(m_shown.rule); }
     double sentBytes() const;
     double receivedBytes() const;
     bool hasConnectedSince() const;
@@ -102,10 +113,13 @@ private:
     void watchWindow(QQuickWindow* window);
     void onFirstFrame();
     void emitAll();
+    // Takes the server the card shows; tells the views when it or its rule changed.
+    void takeServer();
 
     QPointer<ConnectionController> m_connection;
     QMetaObject::Connection m_frame;
     AppColors m_colors;
+    ServerChoice m_shown;  // null server: the automatic label
     bool m_loadsStarted = false;
 };
 

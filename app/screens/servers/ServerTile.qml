@@ -14,11 +14,17 @@ ItemDelegate {
     required property string displayName
     required property string countryCode
     required property bool selected
+    // Milliseconds; ServerListModel.NoAnswer or NotMeasured otherwise.
+    required property int latency
+    required property int latencyLevel
     property bool divider: false
 
     signal picked()
 
     readonly property color nameColor: tile.selected ? Theme.violet : Theme.colors.textPrimary
+    readonly property string latencyText: tile.latency >= 0 ? qsTr("%1 ms").arg(tile.latency)
+                                                            : tile.latencyLevel === ServerListModel.Silent ? "—" : ""
+    readonly property string spokenName: tile.selected ? qsTr("%1, selected").arg(tile.displayName) : tile.displayName
 
     implicitHeight: 58 + (tile.divider ? 1 : 0)
     topPadding: tile.divider ? 13 : 12
@@ -31,7 +37,11 @@ ItemDelegate {
     hoverEnabled: true
 
     Accessible.role: Accessible.ListItem
-    Accessible.name: tile.selected ? qsTr("%1, selected").arg(tile.displayName) : tile.displayName
+    Accessible.name: tile.latencyLevel === ServerListModel.Unmeasured
+                     ? tile.spokenName
+                     : tile.latencyLevel === ServerListModel.Silent
+                       ? qsTr("%1, no answer").arg(tile.spokenName)
+                       : qsTr("%1, %2").arg(tile.spokenName).arg(tile.latencyText)
     Accessible.selectable: true
     Accessible.selected: tile.selected
     Accessible.onPressAction: tile.picked()
@@ -89,6 +99,20 @@ ItemDelegate {
             font.family: Theme.fontFamily
             font.pixelSize: Theme.itemTitle.pixelSize
             font.weight: tile.selected ? Font.Bold : Font.Medium
+            Accessible.ignored: true
+        }
+        Text {
+            objectName: "tileLatency"
+            visible: tile.latencyText.length > 0
+            text: tile.latencyText
+            color: tile.latencyLevel === ServerListModel.Good
+                   ? Theme.success
+                   : tile.latencyLevel === ServerListModel.Fair
+                     ? Theme.warning
+                     : tile.latencyLevel === ServerListModel.Poor ? Theme.error : Theme.colors.textMuted
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.detail.pixelSize
+            font.weight: Font.DemiBold
             Accessible.ignored: true
         }
         AppIcon {

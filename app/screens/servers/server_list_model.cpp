@@ -12,8 +12,26 @@
 
 namespace tovra::app {
 
+namespace {
+
+constexpr int kGoodBelow = 150;  // milliseconds: up to here a time reads as good
+constexpr int kFairBelow = 400;  // and up to here as fair; slower is poor
+
+}  // namespace
+
 ServerListModel::ServerListModel(QObject* parent) : QAbstractListModel(parent) {
     onLanguageChange(this, [this] { emit errorCodeChanged(); });
+}
+
+ServerListModel::~ServerListModel() {
+    if (m_startedTest && m_controller) m_controller->latency().cancel();
+}
+
+ServerListModel::LatencyLevel ServerListModel::latencyLevel(int latency) {
+    if (latency == NoAnswer) return Silent;
+    if (latency < 0) return Unmeasured;
+    if (latency <= kGoodBelow) return Good;
+    return latency <= kFairBelow ? Fair : Poor;
 }
 
 QString ServerListModel::errorText() const {
@@ -40,11 +58,45 @@ void ServerListModel::watch(ConnectionController* controller) {
                                &ServerListModel::takeSelection);
         m_watches[2] = connect(controller, &ConnectionController::errorCodeChanged, this,
                                &ServerListModel::takeErrorCode);
+        ServerLatency* latency = &controller->latency();
+        m_watches[3] =
+            connect(latency, &ServerLatency::resultsChanged, this, &ServerListModel::takeLatencies);
+        m_watches[4] =
+            connect(latency, &ServerLatency::progressChanged, this, &ServerListModel::latencyChanged);
+        m_watches[5] =
+            connect(latency, &ServerLatency::runningChanged, this, &ServerListModel::latencyChanged);
     }
     // The selection first, so that the rows of the new list read it.
     m_selected = controller ? controller->selectedServer() : nullptr;
     takeServers();
     takeErrorCode();
+    emit latencyChanged();
+}
+
+void ServerListModel::takeLatencies() {
+    if (!m_rows.empty()) emit dataChanged(index(0), index(count() - 1), {LatencyRole, LatencyLevelRole});
+}
+
+void ServerListModel::testLatency() {
+    if (!m_controller) return;
+    m_startedTest = true;
+    m_controller->latency().test(m_controller->servers());
+}
+
+void ServerListModel::stopLatencyTest() {
+    if (m_controller) m_controller->latency().cancel();
+}
+
+bool ServerListModel::testing() const {
+    return m_controller && m_controller->latency().running();
+}
+
+int ServerListModel::tested() const {
+    return m_controller ? static_cast<int>(m_controller->latency().measured()) : 0;
+}
+
+int ServerListModel::testTotal() const {
+    return m_controller ? static_cast<int>(m_controller->latency().total()) : 0;
 }
 
 void ServerListModel::takeServers() {
@@ -144,13 +196,24 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const {
             return toQString(countryCode(entry->name).value_or(std::string()));
         case SelectedRole:
             return entry == m_selected;
+        case LatencyRole:
+        case LatencyLevelRole: {
+            const int latency =
+                m_controller ? m_controller->latency().latencyOf(*entry).value_or(NotMeasured) : NotMeasured;
+            return role == LatencyRole ? QVariant(latency)
+                                       : QVariant(static_cast<int>(latencyLevel(latency)));
+        }
         default:
             return {};
     }
 }
 
 QHash<int, QByteArray> ServerListModel::roleNames() const {
-    return {{DisplayNameRole, "displayName"}, {CountryCodeRole, "countryCode"}, {SelectedRole, "selected"}};
+    return {{DisplayNameRole, "displayName"},
+            {CountryCodeRole, "countryCode"},
+            {SelectedRole, "selected"},
+            {LatencyRole, "latency"},
+            {LatencyLevelRole, "latencyLevel"}};
 }
 
 }  // namespace tovra::app

@@ -30,13 +30,27 @@ class ServerListModel : public QAbstractListModel, public QQmlParserStatus {
     // The error code's text (connectionErrorText); follows the language.
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorCodeChanged)
     Q_PROPERTY(EmptyText emptyText READ emptyText NOTIFY emptyTextChanged)
+    // The latency test of the whole list: running, and how far it got.
+    Q_PROPERTY(bool testing READ testing NOTIFY latencyChanged)
+    Q_PROPERTY(int tested READ tested NOTIFY latencyChanged)
+    Q_PROPERTY(int testTotal READ testTotal NOTIFY latencyChanged)
 
 public:
     enum Role {
         DisplayNameRole = Qt::UserRole + 1,  // "displayName": the name as shown
         CountryCodeRole,                     // "countryCode": two capital letters, or empty
         SelectedRole,                        // "selected": the controller's selected entry itself
+        LatencyRole,                         // "latency": milliseconds, NoAnswer or NotMeasured
+        LatencyLevelRole,                    // "latencyLevel": a LatencyLevel
     };
+
+    static constexpr int NoAnswer = -1;
+    static constexpr int NotMeasured = -2;
+
+    // How a measured time reads: the colour the tile gives it.
+    enum LatencyLevel { Unmeasured, Good, Fair, Poor, Silent };
+    Q_ENUM(LatencyLevel)
+    static LatencyLevel latencyLevel(int latency);
 
     // What the list area shows instead of an empty list.
     enum EmptyText {
@@ -48,6 +62,8 @@ public:
     Q_ENUM(EmptyText)
 
     explicit ServerListModel(QObject* parent = nullptr);
+    // A test this list started stops with it (the screen closed).
+    ~ServerListModel() override;
 
     ConnectionController* controller() const { return m_controller; }
     void setController(ConnectionController* controller);
@@ -67,6 +83,13 @@ public:
     Q_INVOKABLE void select(int row);
     // Reloads the subscription through the controller without waiting for it.
     Q_INVOKABLE void load();
+    // Measures every server of the controller's list (the search does not narrow it), or stops
+    // the test under way.
+    Q_INVOKABLE void testLatency();
+    Q_INVOKABLE void stopLatencyTest();
+    bool testing() const;
+    int tested() const;
+    int testTotal() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -81,19 +104,22 @@ signals:
     void countChanged();
     void errorCodeChanged();
     void emptyTextChanged();
+    void latencyChanged();
 
 private:
     void watch(ConnectionController* controller);
     void takeServers();
     void takeSelection();
     void takeErrorCode();
+    void takeLatencies();
     void updateEmptyText();
     // Replaces the rows in one reset and tells what followed from it.
     void setRows(ServerSearch::Rows rows);
     int rowOf(const ServerEntryPtr& entry) const;
 
     QPointer<ConnectionController> m_controller;
-    QMetaObject::Connection m_watches[3];
+    QMetaObject::Connection m_watches[6];
+    bool m_startedTest = false;
 
     ServerSearch m_search;
     ServerSearch::Rows m_rows;

@@ -46,7 +46,7 @@ using Json = nlohmann::ordered_json;
 
 ServerEntryPtr server(const std::string& name) {
     return std::make_shared<const ServerEntry>(
-        ServerEntry{name, std::nullopt, "vless://u@192.0.2.1:443#x", true});
+        ServerEntry{name, std::nullopt, "vless://u@192.0.2.1:443#" + name, true});
 }
 
 SubscriptionResult twoServers() {
@@ -234,7 +234,7 @@ TEST_F(HomeScreenTest, EveryStateTheControllerReachesShowsItsRow) {
         EXPECT_EQ(shown("statusServerRow"), row.connected);
         EXPECT_EQ(shown("statusLineServerRow"), row.connected);
         EXPECT_EQ(text("serverSubtitle"), row.connected ? QStringLiteral("Connected")
-                                                        : QStringLiteral("Connect to the fastest server"));
+                                                        : QStringLiteral("Connect to the first server"));
     };
     expectRow(VpnState::Disconnected);
     engine.holdStart = true;
@@ -482,6 +482,33 @@ TEST_F(HomeScreenTest, TheLoadsStartOnceForEachNewInstance) {
     EXPECT_EQ(subscriptions.loads, 2);
 }
 
+TEST_F(HomeScreenTest, TheServerCardSaysWhichRuleChoseTheServer) {
+    ASSERT_NO_FATAL_FAILURE(show());
+    ASSERT_EQ(controller->servers().size(), 2u);
+    const ServerEntryPtr frankfurt = controller->servers()[0];
+    const ServerEntryPtr amsterdam = controller->servers()[1];
+    EXPECT_EQ(text("serverTitle"), QStringLiteral("Frankfurt"));
+    EXPECT_EQ(text("serverSubtitle"), QStringLiteral("Connect to the first server"));
+
+    // A test measured Amsterdam faster: the card shows it, and the connection goes there.
+    controller->latency().remember(*frankfurt, 90);
+    controller->latency().remember(*amsterdam, 40);
+    settleAll();
+    EXPECT_EQ(text("serverTitle"), QStringLiteral("Amsterdam"));
+    EXPECT_EQ(text("serverSubtitle"), QStringLiteral("Connect to the fastest server"));
+    click("connectButton");
+    ASSERT_EQ(controller->state(), VpnState::Connected);
+    EXPECT_EQ(engine.log.back(), "start Amsterdam");
+    EXPECT_EQ(text("serverTitle"), QStringLiteral("Amsterdam"));
+    click("connectButton");
+
+    // The user's pick wins, and the card says so.
+    run(controller->selectServer(frankfurt));
+    settleAll();
+    EXPECT_EQ(text("serverTitle"), QStringLiteral("Frankfurt"));
+    EXPECT_EQ(text("serverSubtitle"), QStringLiteral("Connect to the server you chose"));
+}
+
 TEST_F(HomeScreenTest, ThePulseRunsOnlyWhileActiveAndNothingIsDrawnWhileDisconnected) {
     ASSERT_NO_FATAL_FAILURE(show());
     spinFor(100ms);
@@ -504,11 +531,12 @@ TEST_F(HomeScreenTest, ThePulseRunsOnlyWhileActiveAndNothingIsDrawnWhileDisconne
     click("connectButton");
     ASSERT_EQ(controller->state(), VpnState::Connected);
     EXPECT_GT(framesOver(300), 0);
-    // Forward over 1800 ms, then back: sample the value along one cycle.
+    // Forward over 1800 ms, then back: sample the value along one cycle (the pulse keeps its own
+    // time, a few steps a second).
     double highest = 0;
     double lowest = 1;
-    for (int t = 0; t < 3600; t += 100) {
-        advance(100);
+    for (int t = 0; t < 3800; t += 100) {
+        spinFor(100ms);
         const double p = property("connectControl", "pulse").toDouble();
         highest = std::max(highest, p);
         lowest = std::min(lowest, p);

@@ -208,5 +208,44 @@ TEST_F(ServerListModelTest, WhatStandsInForAnEmptyList) {
     EXPECT_EQ(model->count(), 1);
 }
 
+TEST_F(ServerListModelTest, LatenciesReachTheRowsWithTheirLevel) {
+    const auto fast = serverNamed("Fast");
+    const auto silent = serverNamed("Silent");
+    const auto untested = serverNamed("Untested");
+    load({fast, silent, untested});
+    QSignalSpy changed(model.get(), &ServerListModel::dataChanged);
+    controller->latency().remember(*fast, 42);
+    controller->latency().remember(*silent, ServerListModel::NoAnswer);
+    ASSERT_FALSE(changed.isEmpty()) << "the rows were not told";
+    const auto at = [&](int row, ServerListModel::Role role) {
+        return model->data(model->index(row), role).toInt();
+    };
+    EXPECT_EQ(at(0, ServerListModel::LatencyRole), 42);
+    EXPECT_EQ(at(0, ServerListModel::LatencyLevelRole), ServerListModel::Good);
+    EXPECT_EQ(at(1, ServerListModel::LatencyRole), ServerListModel::NoAnswer);
+    EXPECT_EQ(at(1, ServerListModel::LatencyLevelRole), ServerListModel::Silent);
+    EXPECT_EQ(at(2, ServerListModel::LatencyRole), ServerListModel::NotMeasured);
+    EXPECT_EQ(at(2, ServerListModel::LatencyLevelRole), ServerListModel::Unmeasured);
+
+    struct Level {
+        int latency;
+        ServerListModel::LatencyLevel level;
+    };
+    for (const Level& l : {Level{0, ServerListModel::Good}, Level{150, ServerListModel::Good},
+                           Level{151, ServerListModel::Fair}, Level{400, ServerListModel::Fair},
+                           Level{401, ServerListModel::Poor}}) {
+        EXPECT_EQ(ServerListModel::latencyLevel(l.latency), l.level) << l.latency;
+    }
+}
+
+TEST_F(ServerListModelTest, ATestTheListStartedStopsWithIt) {
+    load({serverNamed("Unreachable")});  // its profile points at a documentation address
+    model->testLatency();
+    EXPECT_TRUE(model->testing());
+    EXPECT_EQ(model->testTotal(), 1);
+    model.reset();
+    EXPECT_FALSE(controller->latency().running()) << "the closed screen's test goes on";
+}
+
 }  // namespace
 }  // namespace tovra::test
