@@ -1,12 +1,17 @@
-// The home screen in the real program (the application library in process on the offscreen
-// platform, the reference backend on loopback, the real service with the stand-in core in a
-// private network namespace; root):
+// The home screen in the real program (the application library in process on a private Xvfb
+// display with the software renderer, or on the offscreen platform where Xvfb is missing; the
+// reference backend on loopback, the real service with the stand-in core in a private network
+// namespace; root):
 //  1. pressing "Sign In" to the first frame of the home screen, against the sign-in request alone
 //     (AuthController::login on the same backend) as the baseline;
 //  2. CPU time per minute while connected, with the status polls every 1.5 s updating the screen,
 //     with the window visible and hidden in the tray, against the disconnected home screen visible.
 //   bench_home_screen [SECONDS-PER-PHASE]   (default 60)
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -54,6 +59,45 @@ double cpuSeconds() {
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
+
+// A private X server for the run: DISPLAY points at it; stopped with the object.
+class PrivateDisplay {
+public:
+    bool start() {
+        const std::string xvfb = "/usr/bin/Xvfb";
+        if (::access(xvfb.c_str(), X_OK) != 0) return false;
+        for (int number = 90 + static_cast<int>(::getpid() % 50); number < 200; ++number) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            if (::access(socket.c_str(), F_OK) == 0) continue;
+            const std::string display = ":" + std::to_string(number);
+            const char* argv[] = {xvfb.c_str(), display.c_str(), "-nolisten", "tcp", "-screen",
+                                  "0",          "1280x1024x24",  nullptr};
+            if (::posix_spawn(&m_pid, xvfb.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) !=
+                0) {
+                return false;
+            }
+            for (int waited = 0; waited < 100; ++waited) {
+                if (::access(socket.c_str(), F_OK) == 0) {
+                    ::setenv("DISPLAY", display.c_str(), 1);
+                    return true;
+                }
+                ::usleep(50'000);
+            }
+            stop();
+        }
+        return false;
+    }
+    void stop() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    ~PrivateDisplay() { stop(); }
+
+private:
+    pid_t m_pid = -1;
+};
 
 double residentMiB() {
     std::FILE* f = std::fopen("/proc/self/statm", "r");
@@ -127,7 +171,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no private network namespace: %s\n", failure.c_str());
         return 1;
     }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    PrivateDisplay display;
+    const bool xvfb = display.start();
+    qputenv("QT_QPA_PLATFORM", xvfb ? "xcb" : "offscreen");
+    std::printf("platform: %s, software renderer\n", xvfb ? "xcb on a private Xvfb" : "offscreen (no Xvfb)");
     test::quickApp();
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     tovra::app::DebugLog::setFilePath(QString());

@@ -14,9 +14,9 @@ Item {
 
     required property HomeModel home
     // 0 → 1 → 0 while pulsing; 0 otherwise.
-    property real pulse: 0
+    readonly property real pulse: pulseClock.value
     readonly property bool pulsing: control.home.row.pulsing
-    readonly property bool pulseRunning: pulseAnimation.running
+    readonly property bool pulseRunning: pulseClock.active
     readonly property color ring: control.home.row.ringColor
 
     objectName: "connectControl"
@@ -43,11 +43,15 @@ Item {
             id: drawing
             anchors.fill: parent
 
+            // Drawn once into a layer at full strength; the pulse moves only its opacity
+            // (0.10 + 0.14 p), the same picture as a gradient of that strength.
             Shape {
                 id: glow
                 objectName: "connectGlow"
                 anchors.fill: parent
                 visible: control.pulsing
+                opacity: 0.10 + 0.14 * control.pulse
+                layer.enabled: control.pulsing
                 ShapePath {
                     strokeColor: "transparent"
                     fillGradient: RadialGradient {
@@ -58,7 +62,7 @@ Item {
                         focalY: glow.height / 2
                         GradientStop {
                             position: 0
-                            color: Theme.tint(control.ring, 0.10 + 0.14 * control.pulse)
+                            color: control.ring
                         }
                         GradientStop {
                             position: 1
@@ -209,14 +213,13 @@ Item {
         }
     }
 
-    // Forward and back without end while pulsing; set back to 0 when it stops.
-    SequentialAnimation {
-        id: pulseAnimation
-        running: control.pulsing
-        paused: control.Window.visibility === Window.Hidden  // hidden in the tray: no ticks
-        loops: Animation.Infinite
-        NumberAnimation { target: control; property: "pulse"; from: 0; to: 1; duration: 1800 }
-        NumberAnimation { target: control; property: "pulse"; from: 1; to: 0; duration: 1800 }
-        onRunningChanged: if (!pulseAnimation.running) control.pulse = 0
+    // Forward and back over 1800 ms each without end while pulsing; back to 0 when it stops. It
+    // steps a few times a second (the glow changes slowly), and not at all while the window is
+    // hidden in the tray.
+    PulseClock {
+        id: pulseClock
+        active: control.pulsing
+        paused: control.Window.visibility === Window.Hidden
+        duration: 1800
     }
 }
