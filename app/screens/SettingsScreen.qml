@@ -170,6 +170,7 @@ Rectangle {
                 iconColor: Theme.colors.textSecondary
                 title: qsTr("Privacy Policy")
                 clickable: true
+                onClicked: Links.openWeb(editor.websitePage(Links.websiteRoot, "privacy-policy"))
                 AppIcon {
                     name: "chevron_right"
                     size: 20
@@ -183,6 +184,7 @@ Rectangle {
                 iconColor: Theme.colors.textSecondary
                 title: qsTr("Terms of Use")
                 clickable: true
+                onClicked: Links.openWeb(editor.websitePage(Links.websiteRoot, "terms-of-use"))
                 AppIcon {
                     name: "chevron_right"
                     size: 20

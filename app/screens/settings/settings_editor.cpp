@@ -2,6 +2,7 @@
 
 #include "base/guarded.hpp"
 #include "screens/shared/view_objects.hpp"
+#include "settings/settings_controller.hpp"
 
 namespace tovra::app {
 
@@ -20,6 +21,12 @@ QString sectionHeader(const QString& title) {
     return title.toUpper();
 }
 
+QString websitePageAddress(const QString& websiteRoot, const QString& language, const QString& page) {
+    if (websiteRoot.isEmpty()) return {};
+    const QString code = language.trimmed();
+    return websiteRoot + (code.isEmpty() ? QStringLiteral("en") : code) + QLatin1Char('/') + page;
+}
+
 SettingsEditor::SettingsEditor(QObject* parent) : SettingsEditor(nullptr, parent) {}
 
 SettingsEditor::SettingsEditor(SettingsController* settings, QObject* parent)
@@ -28,6 +35,11 @@ SettingsEditor::SettingsEditor(SettingsController* settings, QObject* parent)
 SettingsController* SettingsEditor::settings() {
     if (auto* views = viewContextOf(this); !m_settings && views) m_settings = &views->app().settings();
     return m_settings;
+}
+
+QString SettingsEditor::websitePage(const QString& websiteRoot, const QString& page) {
+    SettingsController* controller = settings();
+    return websitePageAddress(websiteRoot, controller ? controller->language() : QString(), page);
 }
 
 void SettingsEditor::chooseTheme(const QString& value) {

@@ -19,6 +19,10 @@ QVariantMap adBlockEntry(bool on);
 // "Gizlilik" gives "GIZLILIK").
 QString sectionHeader(const QString& title);
 
+// A page of the vendor website in the settings language (English when none is set): the website
+// root, the language code, "/" and the page ("privacy-policy", "terms-of-use").
+QString websitePageAddress(const QString& websiteRoot, const QString& language, const QString& page);
+
 // What the settings screen calls: hands each change to `SettingsController` without waiting; the
 // controller notifies once the value is in place.
 class SettingsEditor : public QObject {
@@ -34,6 +38,8 @@ public:
     Q_INVOKABLE void chooseLanguage(const QString& code);
     Q_INVOKABLE void setNotifications(bool on);
     Q_INVOKABLE void setAdBlock(bool on);
+    // websitePageAddress in the language of the settings now.
+    Q_INVOKABLE QString websitePage(const QString& websiteRoot, const QString& page);
 
 private:
     // The given settings, else those of the engine that made this object.

@@ -3,6 +3,7 @@
 // rules, and the About rows stay inert. Clicks and keys are real events on the window.
 #include "view_fixture.hpp"
 
+#include "backend/backend_urls.hpp"
 #include "screens/settings/settings_editor.hpp"
 
 #include <QFile>
@@ -48,9 +49,28 @@ TEST(SettingsRules, OneEntryPerControlAndPlainCapitals) {
     for (const Row& row : rows) EXPECT_EQ(app::sectionHeader(row.in), row.out);
 }
 
+TEST(SettingsRules, WebsitePagesInTheSettingsLanguage) {
+    const QString root = QStringLiteral("https://tovra.example/");
+    EXPECT_EQ(app::websitePageAddress(root, QStringLiteral("tr"), QStringLiteral("terms-of-use")),
+              QStringLiteral("https://tovra.example/tr/terms-of-use"));
+    EXPECT_EQ(app::websitePageAddress(root, QStringLiteral(" "), QStringLiteral("privacy-policy")),
+              QStringLiteral("https://tovra.example/en/privacy-policy"));
+    EXPECT_EQ(app::websitePageAddress(QString(), QStringLiteral("ru"), QStringLiteral("privacy-policy")),
+              QString())
+        << "no acceptable root: nothing to open";
+}
+
 class SettingsScreenTest : public test::ViewTest {
 protected:
     static app::SettingsController& settings() { return env().context->settings(); }
+    static test::FakeUrlOpener& opener() {
+        static auto made = [] {
+            auto o = std::make_shared<test::FakeUrlOpener>();
+            env().plugins.add<app::UrlOpener>(app::PluginRegistry::kUrlOpener, o);
+            return o;
+        }();
+        return *made;
+    }
 
     void SetUp() override {
         ViewTest::SetUp();
@@ -159,25 +179,40 @@ TEST_F(SettingsScreenTest, HeadersAndVersionInEveryLanguage) {
     }
 }
 
-TEST_F(SettingsScreenTest, InertRowsShowFeedbackAndChangeNothing) {
+TEST_F(SettingsScreenTest, AboutRowsShowFeedbackAndOnlyTheLegalPagesOpen) {
+    opener().opened.clear();
+    setLanguage(QStringLiteral("ru"));
     showScreen();
     const Snapshot before = snapshot();
-    for (const char* name : {"rateRow", "privacyRow", "termsRow", "versionRow"}) {
-        QQuickItem* row = find(name);
-        ASSERT_TRUE(row) << name;
+    const QString root = app::websiteRootUrl().toString() + QLatin1Char('/');
+    struct Row {
+        const char* name;
+        bool reacts;
+        QString opens;  // empty: nothing
+    };
+    const Row rows[] = {{"rateRow", true, {}},
+                        {"privacyRow", true, root + QStringLiteral("ru/privacy-policy")},
+                        {"termsRow", true, root + QStringLiteral("ru/terms-of-use")},
+                        {"versionRow", false, {}}};
+    for (const Row& r : rows) {
+        opener().opened.clear();
+        QQuickItem* row = find(r.name);
+        ASSERT_TRUE(row) << r.name;
         const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint();
         QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, at);
         step(16);
-        const bool reacts = QLatin1String(name) != QLatin1String("versionRow");
-        EXPECT_EQ(row->property("pressed").toBool() && row->property("clickable").toBool(), reacts) << name;
+        EXPECT_EQ(row->property("pressed").toBool() && row->property("clickable").toBool(), r.reacts)
+            << r.name;
         const QImage pressed = grab();
         QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseMove(window(), QPoint(5, 5));
         step(200);
         const QImage released = grab();
-        EXPECT_EQ(pressed != released, reacts) << name << ": the feedback shows only while pressed";
-        EXPECT_TRUE(snapshot() == before) << name;
-        EXPECT_TRUE(find("settingsScreen")->isVisible()) << name;
+        EXPECT_EQ(pressed != released, r.reacts) << r.name << ": the feedback shows only while pressed";
+        EXPECT_TRUE(snapshot() == before) << r.name;
+        EXPECT_TRUE(find("settingsScreen")->isVisible()) << r.name;
+        const QList<QUrl> expected = r.opens.isEmpty() ? QList<QUrl>{} : QList<QUrl>{QUrl(r.opens)};
+        EXPECT_EQ(opener().opened, expected) << r.name;
     }
 }
 
