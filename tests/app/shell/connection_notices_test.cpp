@@ -32,6 +32,12 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
+
+// Failures print texts, not their bytes.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace tovra::app {
 namespace {
