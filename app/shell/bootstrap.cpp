@@ -10,6 +10,7 @@
 #include "shell/uncaught_handler.hpp"
 
 #include <QCoro/QCoroTask>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlComponent>
@@ -56,8 +57,9 @@ Bootstrap::Bootstrap(HostContext host, BootstrapOptions options)
     : m_host(std::move(host)), m_options(std::move(options)) {}
 
 Bootstrap::~Bootstrap() {
-    // The views go first: they hold on to the controllers of the context.
+    // The views and the notices go first: they hold on to the controllers of the context.
     m_views.reset();
+    m_notices.reset();
 }
 
 int Bootstrap::run() {
@@ -79,6 +81,10 @@ int Bootstrap::run() {
         m_views = std::make_unique<ViewContext>(*m_context, *m_host.engine, m_options.views);
         m_views->startup().watchWindow(m_host.window);
     }
+    if (m_options.notifier) m_notifier = m_options.notifier();
+    if (m_notifier)
+        m_notices =
+            std::make_unique<ConnectionNotices>(m_context->connection(), m_context->settings(), *m_notifier);
     DebugLog::write(QStringLiteral("[bootstrap] objects created"));
 
     if (!startRootView()) return 1;
@@ -125,6 +131,19 @@ QIcon programIcon() {
 }
 
 }  // namespace
+
+std::unique_ptr<DesktopNotifier> programNotifier() {
+    // The icon file beside the application library (data/assets, in the build and in the
+    // package); the themed icon of the installed package where that is missing.
+    const QString file =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/data/assets/images/app_icon_64.png");
+    NotifierIdentity identity{QString::fromLatin1(kWindowTitle),
+                              QFileInfo::exists(file) ? file : QStringLiteral("tovravpn"),
+                              QStringLiteral("tovravpn")};
+    return makeDesktopNotifier(std::move(identity), [](const QString& why) {
+        DebugLog::write(QStringLiteral("[platform] desktop notification failed: ") + why);
+    });
+}
 
 void Bootstrap::prepareWindow() {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))

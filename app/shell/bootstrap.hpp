@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/desktop_notifier.hpp"
 #include "shell/app_context.hpp"
+#include "shell/connection_notices.hpp"
 #include "shell/host_context.hpp"
 #include "shell/view_context.hpp"
 
 #include <QSize>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 class QQuickItem;
@@ -23,16 +26,24 @@ inline constexpr char kWindowTitle[] = "TovraVPN";
 // window plug-in throws.
 void applyWindowOptions(WindowManager& window);
 
+// The desktop's notifier with the program's name and icon; a notification that cannot be shown is
+// logged ("[platform] desktop notification failed: "), once until one is shown again.
+std::unique_ptr<DesktopNotifier> programNotifier();
+
 struct BootstrapOptions {
     AppOptions app;
     ViewOptions views;  // the start route comes from the arguments (--route=PATH)
     QUrl rootView = QUrl(QStringLiteral("qrc:/qt/qml/Tovra/screens/AppRoot.qml"));
     QUrl fatalView = QUrl(QStringLiteral("qrc:/qt/qml/Tovra/shell/FatalErrorView.qml"));
     bool checkLeftoverTunnel = true;  // ask the service once whether a tunnel is still up
+    // Where the notices of connection events go; empty: nowhere (tools that drive the views on
+    // their own, and must not pop up on the desktop of the person running them).
+    std::function<std::unique_ptr<DesktopNotifier>()> notifier = &programNotifier;
 };
 
 // The application's start-up, step by step: error handlers, the window, the settings half of the
-// store, the long-lived objects, the root view. Lives until the process ends.
+// store, the long-lived objects with the notices of connection events, the root view. Lives until
+// the process ends.
 class Bootstrap {
 public:
     Bootstrap(HostContext host, BootstrapOptions options = {});
@@ -58,6 +69,8 @@ private:
     std::unique_ptr<SecureStore> m_fallbackSecure;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<ViewContext> m_views;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<ConnectionNotices> m_notices;
     QQuickItem* m_root = nullptr;
 };
 

@@ -137,6 +137,7 @@ struct Program {
         options.app.tokenPath = QString::fromStdString(tokenPath);
         options.app.backendUrl = backend;
         options.app.systemLocale = [] { return QLocale(QLocale::English); };
+        options.notifier = {};  // no desktop notifications from a benchmark
         window.resize(tovra::app::kWindowSize);
         QObject::connect(&window, &QQuickWindow::frameSwapped, [this] { ++frames; });
         bootstrap = std::make_unique<tovra::app::Bootstrap>(

@@ -84,6 +84,7 @@ protected:
         options.app.tokenPath = QString::fromStdString(service->tokenPath().string());
         options.app.backendUrl = QUrl(backend->baseUrl());
         options.app.systemLocale = [] { return QLocale(QLocale::English); };
+        options.notifier = {};  // the walk must not pop up on the desktop of whoever runs it
         engine = std::make_unique<QQmlEngine>();
         window = std::make_unique<QQuickWindow>();
         window->resize(app::kWindowSize);

@@ -26,6 +26,7 @@ Stage::Stage(const QUrl& backendUrl, test::ScriptedEngine& engine, const QString
     options.app.systemLocale = [] { return QLocale(QLocale::English); };
     options.app.tunnelEngine = &engine;
     options.checkLeftoverTunnel = false;
+    options.notifier = {};  // the states it stages must not pop up on the desktop
     m_window.resize(app::kWindowSize);
     m_bootstrap = std::make_unique<app::Bootstrap>(app::HostContext{&m_plugins, &m_engine, &m_window, {}},
                                                    std::move(options));

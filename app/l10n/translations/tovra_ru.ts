@@ -178,6 +178,33 @@
     </message>
 </context>
 <context>
+    <name>ConnectionNotices</name>
+    <message>
+        <source>VPN connected</source>
+        <translation>VPN подключён</translation>
+    </message>
+    <message>
+        <source>Server: %1</source>
+        <translation>Сервер: %1</translation>
+    </message>
+    <message>
+        <source>VPN disconnected</source>
+        <translation>VPN отключён</translation>
+    </message>
+    <message>
+        <source>You ended the connection.</source>
+        <translation>Вы разорвали подключение.</translation>
+    </message>
+    <message>
+        <source>The connection was ended by the tunnel service.</source>
+        <translation>Подключение разорвано службой туннеля.</translation>
+    </message>
+    <message>
+        <source>Connection Error</source>
+        <translation>Ошибка подключения</translation>
+    </message>
+</context>
+<context>
     <name>ErrorDialog</name>
     <message>
         <source>Dismiss</source>

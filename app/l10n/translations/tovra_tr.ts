@@ -178,6 +178,33 @@
     </message>
 </context>
 <context>
+    <name>ConnectionNotices</name>
+    <message>
+        <source>VPN connected</source>
+        <translation>VPN bağlandı</translation>
+    </message>
+    <message>
+        <source>Server: %1</source>
+        <translation>Sunucu: %1</translation>
+    </message>
+    <message>
+        <source>VPN disconnected</source>
+        <translation>VPN bağlantısı kesildi</translation>
+    </message>
+    <message>
+        <source>You ended the connection.</source>
+        <translation>Bağlantıyı siz kestiniz.</translation>
+    </message>
+    <message>
+        <source>The connection was ended by the tunnel service.</source>
+        <translation>Bağlantı, tünel hizmeti tarafından sonlandırıldı.</translation>
+    </message>
+    <message>
+        <source>Connection Error</source>
+        <translation>Bağlantı Hatası</translation>
+    </message>
+</context>
+<context>
     <name>ErrorDialog</name>
     <message>
         <source>Dismiss</source>

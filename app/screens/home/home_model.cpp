@@ -4,8 +4,8 @@
 #include "base/guarded.hpp"
 #include "catalogue/country_codes.hpp"
 #include "catalogue/server_catalogue.hpp"
+#include "l10n/connection_error_text.hpp"
 #include "l10n/language_change.hpp"
-#include "screens/shared/connection_error_text.hpp"
 #include "screens/shared/view_objects.hpp"
 
 #include <QQuickWindow>

@@ -6,8 +6,8 @@
 #include "catalogue/country_codes.hpp"
 #include "catalogue/server_catalogue.hpp"
 #include "catalogue/unicode_text.hpp"
+#include "l10n/connection_error_text.hpp"
 #include "l10n/language_change.hpp"
-#include "screens/shared/connection_error_text.hpp"
 #include "screens/shared/view_objects.hpp"
 
 namespace tovra::app {

@@ -140,8 +140,8 @@ TEST(TranslationsTest, CompiledTranslationsHoldTheAgreedTexts) {
         {"NotFoundPage", "page not found", "sayfa bulunamadı", "страница не найдена"},
         {"NotFoundPage", "Home", "Ana Sayfa", "Главная"},
         // The C++ tables: the tray menu, the home screen's states, the connection and sign-in
-        // errors (the device-limit sentence once, for both), the automatic server, the sign-in and
-        // sign-up forms' validators.
+        // errors (the device-limit sentence once, for both), the desktop notifications, the
+        // automatic server, the sign-in and sign-up forms' validators.
         {"TrayTexts", "Connected", "Bağlı", "Подключено"},
         {"TrayTexts", "Disconnected", "Bağlı değil", "Отключено"},
         {"TrayTexts", "Connecting…", "Bağlanıyor…", "Подключение…"},
@@ -174,6 +174,14 @@ TEST(TranslationsTest, CompiledTranslationsHoldTheAgreedTexts) {
         {"ConnectionErrors", "Network error", "Ağ hatası", "Ошибка сети"},
         {"ConnectionErrors", "Invalid response from server", "Sunucudan geçersiz yanıt",
          "Некорректный ответ сервера"},
+        {"ConnectionNotices", "VPN connected", "VPN bağlandı", "VPN подключён"},
+        {"ConnectionNotices", "Server: %1", "Sunucu: %1", "Сервер: %1"},
+        {"ConnectionNotices", "VPN disconnected", "VPN bağlantısı kesildi", "VPN отключён"},
+        {"ConnectionNotices", "You ended the connection.", "Bağlantıyı siz kestiniz.",
+         "Вы разорвали подключение."},
+        {"ConnectionNotices", "The connection was ended by the tunnel service.",
+         "Bağlantı, tünel hizmeti tarafından sonlandırıldı.", "Подключение разорвано службой туннеля."},
+        {"ConnectionNotices", "Connection Error", "Bağlantı Hatası", "Ошибка подключения"},
         {"AuthErrors", "Invalid email or password", "Geçersiz e-posta veya şifre",
          "Неверный email или пароль"},
         {"AuthErrors", "Your account has been suspended", "Hesabınız askıya alınmıştır",

@@ -1,9 +1,9 @@
 // The shared elements' rules, without a window: the formatters, the intro and loading curves, the
 // brand ring's and the app bar's geometry, and the country-code lookup of the flags.
 #include "account/error_text.hpp"
+#include "l10n/connection_error_text.hpp"
 #include "marking_translator.hpp"
 #include "screens/shared/brand_ring_geometry.hpp"
-#include "screens/shared/connection_error_text.hpp"
 #include "screens/shared/dot_grid.hpp"
 #include "screens/shared/flag_set.hpp"
 #include "screens/shared/formatters.hpp"

@@ -47,6 +47,7 @@ struct BootstrapTest : ::testing::Test {
         o.app.settingsPath = dir.filePath(QStringLiteral("settings.json"));
         o.app.tokenPath = dir.filePath(QStringLiteral("token"));
         o.checkLeftoverTunnel = false;
+        o.notifier = {};  // connection_notices_test covers them on a private bus
         return o;
     }
     std::unique_ptr<Bootstrap> start(BootstrapOptions o) {

@@ -1,4 +1,4 @@
-#include "screens/shared/connection_error_text.hpp"
+#include "l10n/connection_error_text.hpp"
 
 #include "account/error_text.hpp"
 
