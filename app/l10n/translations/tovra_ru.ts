@@ -395,6 +395,14 @@
         <source>Connect to the fastest server</source>
         <translation>Подключиться к самому быстрому серверу</translation>
     </message>
+    <message>
+        <source>Connect to the server you chose</source>
+        <translation>Подключиться к выбранному серверу</translation>
+    </message>
+    <message>
+        <source>Connect to the first server</source>
+        <translation>Подключиться к первому серверу</translation>
+    </message>
 </context>
 <context>
     <name>ServerCatalogue</name>
@@ -408,6 +416,18 @@
     <message>
         <source>%1, selected</source>
         <translation>%1, выбран</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 мс</translation>
+    </message>
+    <message>
+        <source>%1, no answer</source>
+        <translation>%1, нет ответа</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
     </message>
 </context>
 <context>
@@ -435,6 +455,18 @@
     <message>
         <source>Loading servers...</source>
         <translation>Загрузка серверов...</translation>
+    </message>
+    <message>
+        <source>Stop test</source>
+        <translation>Остановить проверку</translation>
+    </message>
+    <message>
+        <source>Test latency</source>
+        <translation>Проверить задержку</translation>
+    </message>
+    <message>
+        <source>Testing latency… %1 of %2</source>
+        <translation>Проверка задержки… %1 из %2</translation>
     </message>
 </context>
 <context>

@@ -395,6 +395,14 @@
         <source>Connect to the fastest server</source>
         <translation>En hızlı sunucuya bağlan</translation>
     </message>
+    <message>
+        <source>Connect to the server you chose</source>
+        <translation>Seçtiğiniz sunucuya bağlan</translation>
+    </message>
+    <message>
+        <source>Connect to the first server</source>
+        <translation>İlk sunucuya bağlan</translation>
+    </message>
 </context>
 <context>
     <name>ServerCatalogue</name>
@@ -408,6 +416,18 @@
     <message>
         <source>%1, selected</source>
         <translation>%1, seçili</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>%1, no answer</source>
+        <translation>%1, yanıt yok</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
     </message>
 </context>
 <context>
@@ -435,6 +455,18 @@
     <message>
         <source>Loading servers...</source>
         <translation>Sunucular yükleniyor...</translation>
+    </message>
+    <message>
+        <source>Stop test</source>
+        <translation>Testi durdur</translation>
+    </message>
+    <message>
+        <source>Test latency</source>
+        <translation>Gecikmeyi test et</translation>
+    </message>
+    <message>
+        <source>Testing latency… %1 of %2</source>
+        <translation>Gecikme test ediliyor… %1 / %2</translation>
     </message>
 </context>
 <context>
