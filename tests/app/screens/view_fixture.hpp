@@ -76,6 +76,16 @@ struct ViewEnvironment {
         }();
         return *env;
     }
+
+    // The program's URL opener: records what the views ask to open (registered on first use).
+    static FakeUrlOpener& urlOpener() {
+        static auto made = [] {
+            auto opener = std::make_shared<FakeUrlOpener>();
+            get().plugins.add<app::UrlOpener>(app::PluginRegistry::kUrlOpener, opener);
+            return opener;
+        }();
+        return *made;
+    }
 };
 
 class ViewTest : public ::testing::Test {

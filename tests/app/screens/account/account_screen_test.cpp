@@ -111,14 +111,7 @@ protected:
         }();
         return *made;
     }
-    static test::FakeUrlOpener& opener() {
-        static auto made = [] {
-            auto o = std::make_shared<test::FakeUrlOpener>();
-            env().plugins.add<app::UrlOpener>(app::PluginRegistry::kUrlOpener, o);
-            return o;
-        }();
-        return *made;
-    }
+    static test::FakeUrlOpener& opener() { return test::ViewEnvironment::urlOpener(); }
     static app::AppContext& context() { return *env().context; }
     static app::AuthController& auth() { return context().auth(); }
     static app::ConnectionController& connection() { return context().connection(); }

@@ -56,12 +56,7 @@ SubscriptionResult twoServers() {
 }
 
 FakeUrlOpener& opener() {
-    static std::shared_ptr<FakeUrlOpener> shared = [] {
-        auto made = std::make_shared<FakeUrlOpener>();
-        ViewEnvironment::get().plugins.add<app::UrlOpener>(app::PluginRegistry::kUrlOpener, made);
-        return made;
-    }();
-    return *shared;
+    return ViewEnvironment::urlOpener();
 }
 
 // The item of that object name under `item`.

@@ -63,14 +63,7 @@ TEST(SettingsRules, WebsitePagesInTheSettingsLanguage) {
 class SettingsScreenTest : public test::ViewTest {
 protected:
     static app::SettingsController& settings() { return env().context->settings(); }
-    static test::FakeUrlOpener& opener() {
-        static auto made = [] {
-            auto o = std::make_shared<test::FakeUrlOpener>();
-            env().plugins.add<app::UrlOpener>(app::PluginRegistry::kUrlOpener, o);
-            return o;
-        }();
-        return *made;
-    }
+    static test::FakeUrlOpener& opener() { return test::ViewEnvironment::urlOpener(); }
 
     void SetUp() override {
         ViewTest::SetUp();
