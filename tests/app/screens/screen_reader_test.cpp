@@ -134,7 +134,7 @@ public:
                                         QStringLiteral("GetChildren"));
                 if (!reply) return false;
                 for (const Ref& app : readRefs(reply->arguments().value(0).value<QDBusArgument>()))
-                    if (property(app, QStringLiteral("Name")) == name) found = app;
+                    if (property(app, QStringLiteral("Name")).toString() == name) found = app;
                 return found.has_value();
             },
             10s);
@@ -189,7 +189,7 @@ public:
             relationArg.endStructure();
             if (type != kLabelledBy) continue;
             for (const Ref& target : readRefs(targets))
-                node.labels << property(target, QStringLiteral("Name"));
+                node.labels << property(target, QStringLiteral("Name")).toString();
         }
         relationArg.endArray();
 
@@ -198,7 +198,6 @@ public:
         return node;
     }
 
-private:
     std::optional<QDBusMessage> call(const Ref& ref, const QString& interface, const QString& method,
                                      const QVariantList& args = {}) {
         QDBusMessage m = QDBusMessage::createMethodCall(ref.service, ref.path, interface, method);
@@ -210,12 +209,13 @@ private:
         return reply;
     }
 
-    QString property(const Ref& ref, const QString& name) {
+    QVariant property(const Ref& ref, const QString& name, const QString& interface = kAccessible) {
         const auto reply = call(ref, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
-                                {kAccessible, name});
-        return reply ? reply->arguments().value(0).value<QDBusVariant>().variant().toString() : QString();
+                                {interface, name});
+        return reply ? reply->arguments().value(0).value<QDBusVariant>().variant() : QVariant();
     }
 
+private:
     QDBusConnection m_bus;
 };
 
@@ -522,6 +522,42 @@ TEST_F(ScreenReaderTest, TheCodeFieldIsOfferedOnlyInTheCodeStep) {
     ASSERT_NE(field, nullptr) << controls(t).join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(field->role, QStringLiteral("text"));
     EXPECT_TRUE(field->has(kShowing));
+}
+
+// The password field gives a screen reader its text only as bullets while it hides it (the Text
+// interface, the character count), and keeps its name. Shown with the eye, the text is read as it
+// is. (Qt 6.4's text input sends no text-change events while one types, only caret moves, so
+// nothing of the text goes out that way.)
+TEST_F(ScreenReaderTest, ThePasswordFieldGivesItsTextOnlyAsBulletsWhileItHidesIt) {
+    signOut();
+    program->language(QStringLiteral("en"));
+    program->go(QStringLiteral("/login"));
+
+    ASSERT_TRUE(program->driver.type(program->item(QStringLiteral("passwordField")), kPassword));
+    Program::pause(300);
+    const Node t = tree();
+    const Node* field =
+        findNode(t, [](const Node& n) { return n.control() && n.name == QLatin1String("Password"); });
+    ASSERT_NE(field, nullptr) << controls(t).join(QLatin1Char('\n')).toStdString();
+    const QString bullets(kPassword.size(), QChar(0x2022));
+    const QString textInterface = QStringLiteral("org.a11y.atspi.Text");
+    auto text = [&](int start, int end) {
+        const auto reply = reader->call(field->ref, textInterface, QStringLiteral("GetText"), {start, end});
+        return reply ? reply->arguments().value(0).toString() : QStringLiteral("(no answer)");
+    };
+    EXPECT_EQ(text(0, -1), bullets);
+    EXPECT_EQ(text(2, 5), bullets.left(3));
+    EXPECT_EQ(reader->property(field->ref, QStringLiteral("CharacterCount"), textInterface).toInt(),
+              kPassword.size());
+
+    // Shown, the text is the field's own, and the field keeps its name.
+    ASSERT_TRUE(program->driver.click(program->item(QStringLiteral("eyeToggle"))));
+    Program::pause(200);
+    EXPECT_EQ(text(0, -1), kPassword);
+    EXPECT_EQ(reader->property(field->ref, QStringLiteral("Name")).toString(), QStringLiteral("Password"));
+    ASSERT_TRUE(program->driver.click(program->item(QStringLiteral("eyeToggle"))));
+    Program::pause(200);
+    EXPECT_EQ(text(0, -1), bullets);
 }
 
 }  // namespace
