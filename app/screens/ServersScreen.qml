@@ -86,6 +86,7 @@ Rectangle {
                 visible: serverList.searching
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
+                Accessible.ignored: !clear.visible  // Qt offers hidden items on the bus
                 Accessible.name: qsTr("Clear search")
                 KeyActivation.onActivated: clear.clicked()
                 onClicked: {

@@ -50,8 +50,11 @@ ColumnLayout {
         secret: field.secret
         echoMode: field.secret && field.obscured ? TextInput.Password : TextInput.Normal
         passwordCharacter: "\u2022"
-        Accessible.name: field.label
-        Accessible.description: field.errorText
+        spokenName: field.label
+        spokenDescription: field.errorText
+        // Qt offers hidden items on the accessibility bus (the code and referral fields before
+        // their step): a hidden field leaves it.
+        Accessible.ignored: !input.visible
         onAccepted: field.accepted()
 
         AppIcon {
@@ -75,6 +78,7 @@ ColumnLayout {
             height: 44
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
+            Accessible.ignored: !eye.visible
             Accessible.name: field.obscured ? qsTr("Show password") : qsTr("Hide password")
             background: Rectangle {
                 radius: 22

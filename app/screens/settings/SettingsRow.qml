@@ -32,7 +32,7 @@ Item {
         focusPolicy: row.clickable ? Qt.StrongFocus : Qt.NoFocus
         Accessible.role: Accessible.Button
         Accessible.name: row.title
-        Accessible.ignored: !row.clickable
+        Accessible.ignored: !row.clickable || !row.visible  // Qt offers hidden items on the bus
         KeyActivation.onActivated: tap.clicked()
         onClicked: row.clicked()
         background: Rectangle {

@@ -12,6 +12,8 @@ ToolButton {
     height: 40
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
+    // Qt offers hidden items on the accessibility bus: a hidden control leaves it.
+    Accessible.ignored: !visible
     Accessible.name: qsTr("Quit TovraVPN")
     KeyActivation.onActivated: button.clicked()
     background: Rectangle {

@@ -19,7 +19,8 @@ target_sources(tovra_app_screens PRIVATE
   shared/view_objects.hpp
   shared/links.cpp shared/links.hpp
   shared/edit_menu_texts.cpp shared/edit_menu_texts.hpp
-  shared/key_activation.cpp shared/key_activation.hpp)
+  shared/key_activation.cpp shared/key_activation.hpp
+  shared/secret_field_accessible.cpp shared/secret_field_accessible.hpp)
 qt_target_qml_sources(tovra_app_screens QML_FILES
   SplashScreen.qml
   shared/TabBarItem.qml
