@@ -20,13 +20,50 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 using tovra::devbackend::DevBackend;
 using tovra::devbackend::Json;
 using tovra::screenshots::Stage;
+
+// A loopback port that never answers a connect (its accept queue is full and nobody accepts), so
+// that a latency test stays under way while it is pictured.
+class SilentPort {
+public:
+    SilentPort() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_listener, 0) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            ::connect(m_filler, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            std::perror("tovra-screenshots: silent port");
+        }
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentPort() {
+        ::close(m_filler);
+        ::close(m_listener);
+    }
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int m_filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int m_port = 0;
+};
 
 const QString kDemoEmail = QStringLiteral("demo@tovra.test");
 const QString kCodeEmail = QStringLiteral("code@tovra.test");
@@ -202,7 +239,7 @@ std::vector<Scene> scenes(DevBackend& backend, tovra::test::ScriptedEngine& engi
         {QStringLiteral("servers-latency"),
          QStringLiteral("Servers, after a latency test (times as a test would leave them)"),
          [connection](Stage& s) {
-             const int times[] = {38, 64, 112, 147, 188, 236, 290, 355, 420, -1, 610, -1};
+             const int times[] = {64, 112, 38, 147, 188, 236, 290, 355, 420, -1, 610, -1};
              auto& c = connection(s);
              for (std::size_t i = 0; i < c.servers().size() && i < std::size(times); ++i)
                  c.latency().remember(*c.servers()[i], times[i]);
@@ -213,12 +250,25 @@ std::vector<Scene> scenes(DevBackend& backend, tovra::test::ScriptedEngine& engi
          [](Stage& s) { s.go(QStringLiteral("/home")); },
          [connection](Stage& s) { connection(s).latency().clear(); }},
         {QStringLiteral("servers-latency-running"), QStringLiteral("Servers, a latency test under way"),
-         [](Stage& s) {
+         [connection](Stage& s) {
+             // The demo's servers, moved to a port that never answers: the test stays under way.
+             static SilentPort silent;
+             std::vector<tovra::app::ServerEntryPtr> unanswered;
+             for (const auto& entry : connection(s).servers()) {
+                 auto copy = std::make_shared<tovra::app::ServerEntry>(*entry);
+                 copy->shareLink =
+                     "trojan://demo@127.0.0.1:" + std::to_string(silent.port()) + "#" + entry->name;
+                 unanswered.push_back(std::move(copy));
+             }
              s.go(QStringLiteral("/servers"));
-             s.click(QStringLiteral("testLatency"));
+             connection(s).latency().test(unanswered);
              s.wait(300);
          },
-         [](Stage& s) { s.go(QStringLiteral("/home")); }},
+         [connection](Stage& s) {
+             connection(s).latency().cancel();
+             connection(s).latency().clear();
+             s.go(QStringLiteral("/home"));
+         }},
         {QStringLiteral("servers-no-results"),
          QStringLiteral("Servers, no results"),
          [](Stage& s) {

@@ -115,9 +115,11 @@ ItemDelegate {
             font.weight: Font.DemiBold
             Accessible.ignored: true
         }
+        // Beside a column of times the check keeps its room on every tile, so the times line up.
         AppIcon {
             objectName: "tileCheck"
-            visible: tile.selected
+            visible: tile.selected || tile.latencyText.length > 0
+            opacity: tile.selected ? 1 : 0
             // Nothing is loaded for the tiles that are not selected.
             name: tile.selected ? "check" : ""
             size: 21
