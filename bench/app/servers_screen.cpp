@@ -387,7 +387,7 @@ int main(int argc, char** argv) {
         ports.push_back(listeners.back()->port());
     }
     Loaded probedSmall(subscriptionEntries(12, ports));
-    Loaded probedLarge(subscriptionEntries(static_cast<std::size_t>(-1), ports));
+    Loaded probedLarge(subscriptionEntries(all.size(), ports));  // the same count as the list above
     latencyTest(*probedSmall.controller);  // the first run pays for the sockets' set-up
     const LatencyFigures baseTest = latencyTest(*probedSmall.controller);
     const LatencyFigures bigTest = latencyTest(*probedLarge.controller);
