@@ -62,6 +62,9 @@ Rectangle {
                 inputMethodHints: Qt.ImhNoPredictiveText
                 Accessible.role: Accessible.EditableText
                 Accessible.name: qsTr("Search by country or city...")
+                // The reading order: the field, its clear button, the list header's action, the
+                // list (the action sits inside the list, which would otherwise come first).
+                KeyNavigation.tab: clear
 
 
                 AppIcon {
@@ -88,6 +91,8 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.ignored: !clear.visible  // Qt offers hidden items on the bus
                 Accessible.name: qsTr("Clear search")
+                KeyNavigation.tab: testButton
+                KeyNavigation.backtab: search
                 KeyActivation.onActivated: clear.clicked()
                 onClicked: {
                     search.clear();
@@ -148,6 +153,7 @@ Rectangle {
                 reuseItems: true
                 activeFocusOnTab: true
                 keyNavigationEnabled: true
+                KeyNavigation.backtab: testButton
                 // Tab into the list lands on its first tile.
                 onActiveFocusChanged: if (list.activeFocus && list.currentIndex < 0 && list.count > 0) list.currentIndex = 0
                 boundsBehavior: Flickable.StopAtBounds
@@ -205,6 +211,12 @@ Rectangle {
                             text: serverList.testing ? qsTr("Stop test") : qsTr("Test latency")
                             iconName: serverList.testing ? "close" : "timer"
                             Accessible.role: Accessible.Button
+                            KeyNavigation.backtab: clear
+                            // Inside the list's focus scope: on to the current tile itself.
+                            Keys.onTabPressed: {
+                                if (list.currentIndex < 0 && list.count > 0) list.currentIndex = 0;
+                                if (list.currentItem) list.currentItem.forceActiveFocus();
+                            }
                             onClicked: serverList.testing ? serverList.stopLatencyTest() : serverList.testLatency()
                         }
                     }

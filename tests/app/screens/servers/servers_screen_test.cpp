@@ -382,10 +382,14 @@ TEST_F(ServersScreenTest, KeyboardReachesEverythingInOrderAndActivates) {
     key(Qt::Key_Tab);
     EXPECT_EQ(focused(), find("clearSearch"));
     key(Qt::Key_Tab);
+    EXPECT_EQ(focused(), find("testLatency")) << "the list header's action comes before the tiles";
+    key(Qt::Key_Tab);
     ASSERT_TRUE(focused());
     EXPECT_EQ(focused()->property("displayName").toString(), QStringLiteral("Germany Frankfurt"));
     key(Qt::Key_Down);
     EXPECT_EQ(focused()->property("displayName").toString(), QStringLiteral("Germany Berlin"));
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(focused(), find("testLatency"));
     key(Qt::Key_Backtab);
     EXPECT_EQ(focused(), find("clearSearch"));
     key(Qt::Key_Space);  // clears and goes back to the field
@@ -401,7 +405,9 @@ TEST_F(ServersScreenTest, KeyboardReachesEverythingInOrderAndActivates) {
         SCOPED_TRACE(c.downs);
         open();
         key(Qt::Key_Tab);
-        key(Qt::Key_Tab);  // no clear button without a search
+        key(Qt::Key_Tab);  // no clear button without a search: the header's action
+        EXPECT_EQ(focused(), find("testLatency"));
+        key(Qt::Key_Tab);
         for (int i = 0; i < c.downs; ++i) key(Qt::Key_Down);
         ASSERT_TRUE(focused());
         EXPECT_GT(focused()->mapToScene(QPointF(0, focused()->height())).y(), 0);
