@@ -336,8 +336,7 @@ struct Program {
 
 class ScreenReaderTest : public testing::Test {
 protected:
-    static inline Helper xserver;
-    static inline Helper bus;
+    static inline PrivateDesktop desktop;
     static inline Helper launcher;
     static inline std::string missing;  // why there is no desktop; empty when there is one
     static inline Program* program = nullptr;
@@ -352,28 +351,13 @@ protected:
     }
 
     static void SetUpTestSuite() {
-        const std::string xvfb = findProgram("Xvfb");
-        const std::string daemon = findProgram("dbus-daemon");
         const std::string atspi = launcherPath();
-        if (xvfb.empty())
-            missing = "Xvfb is not installed (package xvfb)";
-        else if (daemon.empty())
-            missing = "dbus-daemon is not installed (package dbus)";
-        else if (atspi.empty())
+        if (atspi.empty()) {
             missing = "at-spi-bus-launcher is not installed (package at-spi2-core)";
+            return;
+        }
+        missing = desktop.start("1024x900x24");
         if (!missing.empty()) return;
-        xserver.start(xvfb, {"-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1024x900x24"}, 20s);
-        if (!xserver.error.empty()) {
-            missing = xserver.error;
-            return;
-        }
-        bus.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=3"}, 20s);
-        if (!bus.error.empty()) {
-            missing = bus.error;
-            return;
-        }
-        ::setenv("DISPLAY", (":" + xserver.line).c_str(), 1);
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.line.c_str(), 1);
         ::unsetenv("AT_SPI_BUS_ADDRESS");
         launcher.start(atspi, {"--launch-immediately"}, 0s, false);
 
@@ -419,8 +403,7 @@ protected:
         delete reader;
         delete program;
         launcher.stop();
-        bus.stop();
-        xserver.stop();
+        desktop.stop();
     }
 
     void SetUp() override { TOVRA_REQUIRE(missing.empty() ? std::string() : "no test desktop: " + missing); }

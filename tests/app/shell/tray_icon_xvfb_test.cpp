@@ -40,8 +40,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using test::findProgram;
-using test::Helper;
+using test::PrivateDesktop;
 
 // ---- The stand-in watcher: just enough of org.kde.StatusNotifierWatcher for Qt to see a panel ----
 
@@ -121,36 +120,15 @@ std::optional<QDBusMessage> callAndWait(QDBusConnection& bus, const QDBusMessage
 
 class TrayIconXvfbTest : public testing::Test {
 protected:
-    static inline Helper xserver;
-    static inline Helper bus;
+    static inline PrivateDesktop desktop;
     static inline std::string missing;  // why there is no desktop; empty when there is one
     static inline QThread* watcherThread = nullptr;
     static inline StandInWatcher* watcher = nullptr;
     static inline QTemporaryDir* files = nullptr;
 
     static void SetUpTestSuite() {
-        const std::string xvfb = findProgram("Xvfb");
-        const std::string daemon = findProgram("dbus-daemon");
-        if (xvfb.empty()) {
-            missing = "Xvfb is not installed (package xvfb)";
-            return;
-        }
-        if (daemon.empty()) {
-            missing = "dbus-daemon is not installed (package dbus)";
-            return;
-        }
-        xserver.start(xvfb, {"-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, 20s);
-        if (!xserver.error.empty()) {
-            missing = xserver.error;
-            return;
-        }
-        bus.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=3"}, 20s);
-        if (!bus.error.empty()) {
-            missing = bus.error;
-            return;
-        }
-        ::setenv("DISPLAY", (":" + xserver.line).c_str(), 1);
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.line.c_str(), 1);
+        missing = desktop.start("1024x768x24");
+        if (!missing.empty()) return;
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         ::unsetenv("QT_QPA_PLATFORMTHEME");
 
@@ -165,7 +143,7 @@ protected:
         // process would: Qt asks it with blocking calls from the main thread. It is registered
         // before it moves, so that the bus's helper objects it gets as children move with it.
         watcher = new StandInWatcher;
-        QDBusConnection watcherBus = QDBusConnection::connectToBus(QString::fromStdString(bus.line),
+        QDBusConnection watcherBus = QDBusConnection::connectToBus(QString::fromStdString(desktop.bus.line),
                                                                    QStringLiteral("stand-in-watcher"));
         if (!watcherBus.registerObject(QStringLiteral("/StatusNotifierWatcher"), watcher,
                                        QDBusConnection::ExportAllSlots |
@@ -193,15 +171,15 @@ protected:
             delete watcherThread;
         }
         delete files;
-        bus.stop();
-        xserver.stop();
+        desktop.stop();
     }
 
     void SetUp() override { TOVRA_REQUIRE(missing.empty() ? std::string() : "no test desktop: " + missing); }
 
     // The panel's side of the session bus.
     static QDBusConnection panel() {
-        return QDBusConnection::connectToBus(QString::fromStdString(bus.line), QStringLiteral("panel"));
+        return QDBusConnection::connectToBus(QString::fromStdString(desktop.bus.line),
+                                             QStringLiteral("panel"));
     }
 
     // The top-level entries of the exported menu.

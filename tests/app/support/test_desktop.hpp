@@ -101,4 +101,32 @@ struct Helper {
     }
 };
 
+// An X server and a session bus of the test's own: Xvfb and dbus-daemon, with DISPLAY and
+// DBUS_SESSION_BUS_ADDRESS pointing at them. Must start before the process first asks for either.
+struct PrivateDesktop {
+    Helper xserver;
+    Helper bus;
+
+    // Empty when both run; otherwise why not (a missing package, or a start that failed).
+    std::string start(const std::string& screen) {
+        const std::string xvfb = findProgram("Xvfb");
+        const std::string daemon = findProgram("dbus-daemon");
+        if (xvfb.empty()) return "Xvfb is not installed (package xvfb)";
+        if (daemon.empty()) return "dbus-daemon is not installed (package dbus)";
+        xserver.start(xvfb, {"-displayfd", "3", "-nolisten", "tcp", "-screen", "0", screen},
+                      std::chrono::seconds(20));
+        if (!xserver.error.empty()) return xserver.error;
+        bus.start(daemon, {"--session", "--nofork", "--nopidfile", "--print-address=3"},
+                  std::chrono::seconds(20));
+        if (!bus.error.empty()) return bus.error;
+        ::setenv("DISPLAY", (":" + xserver.line).c_str(), 1);
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.line.c_str(), 1);
+        return {};
+    }
+    void stop() {
+        bus.stop();
+        xserver.stop();
+    }
+};
+
 }  // namespace tovra::test
