@@ -388,7 +388,7 @@ int main(int argc, char** argv) {
     }
     Loaded probedSmall(subscriptionEntries(12, ports));
     Loaded probedLarge(subscriptionEntries(all.size(), ports));  // the same count as the list above
-    latencyTest(*probedSmall.controller);  // the first run pays for the sockets' set-up
+    latencyTest(*probedSmall.controller);                        // the first run pays for the sockets' set-up
     const LatencyFigures baseTest = latencyTest(*probedSmall.controller);
     const LatencyFigures bigTest = latencyTest(*probedLarge.controller);
     std::printf("latency test: baseline (12 entries) %.3f s, %zu answered, memory added %.1f MiB\n",
