@@ -107,6 +107,41 @@ TEST_F(WindowsFilesTest, FailuresNameThePathAndLeaveOldContent) {
     EXPECT_NE(makeDataDirs(dir / "token" / "sub", 0755), "");
 }
 
+// Links anywhere on the way are refused, not followed; one at the file itself is replaced.
+TEST_F(WindowsFilesTest, LinksAreNeverFollowed) {
+    const fs::path elsewhere = m_root / "elsewhere";
+    ASSERT_EQ(makeDataDirs(elsewhere, 0755), "");
+    ASSERT_EQ(replaceDataFile(elsewhere / "token", "theirs", 0644), "");
+    const fs::path link = m_root / "link";
+    if (!CreateSymbolicLinkW(link.c_str(), elsewhere.c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        GTEST_SKIP() << "cannot make a symbolic link here, error " << GetLastError();
+    // Wine 8 makes the link but then answers "not found" for it, so there is nothing to refuse.
+    const DWORD attributes = GetFileAttributesW(link.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        GTEST_SKIP() << "this system (Wine) does not show the symbolic link it made as a reparse point";
+
+    for (const fs::path& dir : {link, link / "TovraVPN"}) {
+        const std::string error = makeDataDirs(dir, 0755);
+        EXPECT_NE(error.find("reparse point"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(fs::exists(elsewhere / "TovraVPN"));
+    EXPECT_NE(replaceDataFile(link / "token", "ours", 0644).find("reparse point"), std::string::npos);
+    EXPECT_EQ(readDataFile(link / "token"), std::nullopt);
+    EXPECT_EQ(readDataFile(elsewhere / "token"), "theirs");
+
+    // A file link in the data folder is replaced by the file, the file it named untouched.
+    const fs::path dir = m_root / "TovraVPN";
+    ASSERT_EQ(makeDataDirs(dir, 0755), "");
+    ASSERT_TRUE(CreateSymbolicLinkW((dir / "token").c_str(), (elsewhere / "token").c_str(),
+                                    SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE));
+    EXPECT_EQ(readDataFile(dir / "token"), std::nullopt);
+    ASSERT_EQ(replaceDataFile(dir / "token", "ours", 0644), "");
+    EXPECT_EQ(GetFileAttributesW((dir / "token").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    EXPECT_EQ(readDataFile(dir / "token"), "ours");
+    EXPECT_EQ(readDataFile(elsewhere / "token"), "theirs");
+}
+
 TEST(FolderRightsTest, OnlyTheExactProtectedListUnderATrustedOwnerIsKept) {
     const auto good = [] { return FolderRights{Principal::System, true, true, protectedEntries()}; };
     struct Row {
