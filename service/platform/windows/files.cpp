@@ -1,7 +1,10 @@
 // The data folder and its files on Windows. Paths are wide throughout. The `mode` arguments are
-// POSIX permission bits and mean nothing here: the data folder gets the protected access list
-// below, and every file in it inherits that list (authenticated users read, SYSTEM and
-// Administrators full control), which is what the token file needs.
+// POSIX permission bits, which Windows does not have: the data folder gets the protected access
+// list below whatever its mode, and a file in it inherits that list (authenticated users read,
+// SYSTEM and Administrators full control; the token file needs the read) unless its mode gives
+// others no read permission: such a file (the proxy core's configuration, which holds the
+// server's credentials) gets a protected list of SYSTEM and Administrators only. Nothing else of
+// a mode has a meaning here.
 
 #include "platform/files.hpp"
 
@@ -25,6 +28,9 @@ namespace {
 // ProgramData, where every user may create and own items) that gives SYSTEM and Administrators
 // full control and authenticated users read, inherited by everything inside.
 constexpr wchar_t kProtectedFolderSddl[] = L"O:SYG:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FR;;;AU)";
+// A data file that others may not read: SYSTEM and Administrators only.
+constexpr wchar_t kPrivateFileSddl[] = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)";
+constexpr unsigned kOthersRead = 0004;
 
 class Handle {
 public:
@@ -50,7 +56,9 @@ private:
 // A security descriptor made from SDDL, freed with the object.
 class Descriptor {
 public:
+    // Nothing when `sddl` is null.
     explicit Descriptor(const wchar_t* sddl) {
+        if (sddl == nullptr) return;
         ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &m_descriptor, nullptr);
     }
     Descriptor(const Descriptor&) = delete;
@@ -138,26 +146,22 @@ HANDLE openFolder(const std::filesystem::path& dir, DWORD access) {
 // A folder that another user made first (every user may create folders under ProgramData and owns
 // what they make) is taken over here, before the service writes anything into it.
 std::string secureFolder(const std::filesystem::path& dir, const Descriptor& wanted) {
-    Handle look(openFolder(dir, READ_CONTROL | FILE_READ_ATTRIBUTES));
-    if (!look.valid()) return windowsPathError(dir, GetLastError());
+    // One handle for the check and the reset, so what is checked is what is reset. Taking
+    // ownership needs SeTakeOwnership; naming SYSTEM as the owner while running as another
+    // administrator needs SeRestore; SeBackup and SeRestore, with backup semantics, also open a
+    // folder whose list shuts the service out. The service's account holds all three.
+    enablePrivilege(SE_TAKE_OWNERSHIP_NAME);
+    enablePrivilege(SE_RESTORE_NAME);
+    enablePrivilege(SE_BACKUP_NAME);
+    Handle folder(openFolder(dir, READ_CONTROL | WRITE_OWNER | WRITE_DAC | FILE_READ_ATTRIBUTES));
+    if (!folder.valid()) return windowsPathError(dir, GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(look.get(), &info)) return windowsPathError(dir, GetLastError());
+    if (!GetFileInformationByHandle(folder.get(), &info)) return windowsPathError(dir, GetLastError());
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return reparseError(dir);
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
         return windowsPathError(dir, ERROR_DIRECTORY);
-    const auto rights = readRights(look.get());
+    const auto rights = readRights(folder.get());
     if (rights && folderRightsAcceptable(*rights)) return {};
-    look.close();
-
-    // Taking ownership needs SeTakeOwnership; naming SYSTEM as the owner while running as another
-    // administrator needs SeRestore, which with backup semantics also opens a folder whose list
-    // shuts the service out.
-    enablePrivilege(SE_TAKE_OWNERSHIP_NAME);
-    enablePrivilege(SE_RESTORE_NAME);
-    Handle folder(openFolder(dir, READ_CONTROL | WRITE_OWNER | WRITE_DAC | FILE_READ_ATTRIBUTES));
-    if (!folder.valid()) return windowsPathError(dir, GetLastError());
-    if (!GetFileInformationByHandle(folder.get(), &info)) return windowsPathError(dir, GetLastError());
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return reparseError(dir);
 
     PSID owner = nullptr;
     PACL dacl = nullptr;
@@ -217,9 +221,13 @@ std::string makeDataDirs(const std::filesystem::path& dir, unsigned /*mode: unus
     return secureFolder(absoluteNormal(dir), wanted);
 }
 
-std::string replaceDataFile(const std::filesystem::path& path, std::string_view data,
-                            unsigned /*mode: unused on Windows*/) {
+std::string replaceDataFile(const std::filesystem::path& path, std::string_view data, unsigned mode) {
     const std::filesystem::path target = absoluteNormal(path);
+    // The rename keeps the temporary file's security, so the list is given at its creation.
+    const bool privateFile = (mode & kOthersRead) == 0;
+    const Descriptor privateDescriptor(privateFile ? kPrivateFileSddl : nullptr);
+    if (privateFile && privateDescriptor.get() == nullptr) return windowsPathError(target, GetLastError());
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), privateDescriptor.get(), FALSE};
     const std::filesystem::path folder = target.parent_path();
     if (auto error = walkFolders(folder, false, nullptr, nullptr); !error.empty()) return error;
     const std::wstring name = target.filename().wstring();
@@ -231,8 +239,8 @@ std::string replaceDataFile(const std::filesystem::path& path, std::string_view 
     for (int tries = 0; created == INVALID_HANDLE_VALUE && tries < 100; ++tries) {
         temporary = folder / (L"." + name + L".tmp-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                               std::to_wstring(counter++));
-        created = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        created = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, privateFile ? &security : nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
             GetLastError() != ERROR_ALREADY_EXISTS)
             break;

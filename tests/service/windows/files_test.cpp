@@ -250,10 +250,26 @@ constexpr const char* kNoDescriptors =
 TEST_F(WindowsFilesTest, FolderMadeWithTheProtectedList) {
     const fs::path dir = m_root / "TovraVPN";
     ASSERT_EQ(makeDataDirs(dir, 0755), "");
+    ASSERT_EQ(replaceDataFile(dir / "token", "t", 0644), "");
+    ASSERT_EQ(replaceDataFile(dir / "active.json", "{}", 0600), "");
     if (!keepsDescriptors(m_root / "probe")) GTEST_SKIP() << kNoDescriptors;
     const auto rights = rightsOf(dir);
     ASSERT_TRUE(rights.has_value());
     EXPECT_TRUE(folderRightsAcceptable(*rights));
+
+    // The token inherits the folder's list (users read it); the configuration gets a list that
+    // leaves users out.
+    const auto token = rightsOf(dir / "token");
+    ASSERT_TRUE(token.has_value());
+    EXPECT_TRUE(std::any_of(token->entries.begin(), token->entries.end(), [](const AccessEntry& e) {
+        return e.allow && e.who == Principal::AuthenticatedUsers && (e.mask & FILE_READ_DATA) != 0;
+    }));
+    const auto config = rightsOf(dir / "active.json");
+    ASSERT_TRUE(config.has_value());
+    EXPECT_TRUE(config->protectedList);
+    ASSERT_EQ(config->entries.size(), 2u);
+    for (const AccessEntry& e : config->entries)
+        EXPECT_TRUE(e.who == Principal::System || e.who == Principal::Administrators);
 }
 
 TEST_F(WindowsFilesTest, WeakFolderMadeBeforehandIsTakenOver) {
