@@ -86,9 +86,8 @@ std::string reparseError(const std::filesystem::path& path) {
 // Checks every existing component of `dir` from the root down: none may be a reparse point (a
 // symbolic link, a junction, a mount point), and each must be a folder. With `create`, missing
 // ones are made; `lastDescriptor`, when given, is the security of the last one if it is made
-// here. `made` tells whether the last one was made by this call. Empty means success.
-std::string walkFolders(const std::filesystem::path& dir, bool create, PSECURITY_DESCRIPTOR lastDescriptor,
-                        bool* made) {
+// here. Empty means success.
+std::string walkFolders(const std::filesystem::path& dir, bool create, PSECURITY_DESCRIPTOR lastDescriptor) {
     const std::filesystem::path target = absoluteNormal(dir);
     std::filesystem::path walked = target.root_path();
     std::filesystem::path relative = target.relative_path();
@@ -96,7 +95,6 @@ std::string walkFolders(const std::filesystem::path& dir, bool create, PSECURITY
     for (const auto& part : relative)
         if (!part.empty()) ++count;
     std::size_t index = 0;
-    if (made != nullptr) *made = false;
     for (const auto& part : relative) {
         if (part.empty()) continue;  // a trailing separator
         walked /= part;
@@ -108,11 +106,9 @@ std::string walkFolders(const std::filesystem::path& dir, bool create, PSECURITY
                 return windowsPathError(walked, error);
             SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
             security.lpSecurityDescriptor = last ? lastDescriptor : nullptr;
-            if (CreateDirectoryW(walked.c_str(), last && lastDescriptor != nullptr ? &security : nullptr)) {
-                if (last && made != nullptr) *made = true;
-            } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            if (!CreateDirectoryW(walked.c_str(), last && lastDescriptor != nullptr ? &security : nullptr) &&
+                GetLastError() != ERROR_ALREADY_EXISTS)
                 return windowsPathError(walked, GetLastError());
-            }
             // Made here or by someone else just now: look again at what is there.
             attributes = GetFileAttributesW(walked.c_str());
             if (attributes == INVALID_FILE_ATTRIBUTES) return windowsPathError(walked, GetLastError());
@@ -123,7 +119,7 @@ std::string walkFolders(const std::filesystem::path& dir, bool create, PSECURITY
     return {};
 }
 
-// Enables a privilege the process holds (the service's account holds both used here); does
+// Enables a privilege the process holds (the service's account holds every one used here); does
 // nothing when it is not held, and the step that needed it then fails with its own error.
 void enablePrivilege(const wchar_t* name) {
     HANDLE token = nullptr;
@@ -195,7 +191,7 @@ bool writeAll(HANDLE file, std::string_view data) {
 }  // namespace
 
 bool makeDirs(const std::filesystem::path& dir, unsigned /*mode: POSIX bits, unused on Windows*/) {
-    return walkFolders(dir, true, nullptr, nullptr).empty();
+    return walkFolders(dir, true, nullptr).empty();
 }
 
 bool writeFile(const std::filesystem::path& path, std::string_view data, unsigned /*mode: unused*/) {
@@ -214,8 +210,7 @@ std::string makeDataDirs(const std::filesystem::path& dir, unsigned /*mode: unus
     if (wanted.get() == nullptr) return windowsPathError(dir, GetLastError());
     // Naming SYSTEM as the owner of a new folder, when not running as SYSTEM, needs SeRestore.
     enablePrivilege(SE_RESTORE_NAME);
-    bool made = false;
-    if (auto error = walkFolders(dir, true, wanted.get(), &made); !error.empty()) return error;
+    if (auto error = walkFolders(dir, true, wanted.get()); !error.empty()) return error;
     // Made here with the protected descriptor, or there before (possibly someone else's): check
     // both, since a folder made by the walk could still lose a race to one made by someone else.
     return secureFolder(absoluteNormal(dir), wanted);
@@ -229,7 +224,7 @@ std::string replaceDataFile(const std::filesystem::path& path, std::string_view 
     if (privateFile && privateDescriptor.get() == nullptr) return windowsPathError(target, GetLastError());
     SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), privateDescriptor.get(), FALSE};
     const std::filesystem::path folder = target.parent_path();
-    if (auto error = walkFolders(folder, false, nullptr, nullptr); !error.empty()) return error;
+    if (auto error = walkFolders(folder, false, nullptr); !error.empty()) return error;
     const std::wstring name = target.filename().wstring();
 
     // A name of our own beside the file; CREATE_NEW never reuses one that is there already.
@@ -264,7 +259,7 @@ std::string replaceDataFile(const std::filesystem::path& path, std::string_view 
 
 std::optional<std::string> readDataFile(const std::filesystem::path& path) {
     const std::filesystem::path target = absoluteNormal(path);
-    if (!walkFolders(target.parent_path(), false, nullptr, nullptr).empty()) return std::nullopt;
+    if (!walkFolders(target.parent_path(), false, nullptr).empty()) return std::nullopt;
     Handle file(CreateFileW(target.c_str(), GENERIC_READ | READ_CONTROL,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
