@@ -29,7 +29,10 @@ ServerLatency::ServerLatency(Clock clock, ProbeLimits limits, QObject* parent)
 }
 
 std::size_t ServerLatency::keyOf(const ServerEntry& entry) {
-    const std::string& profile = entry.shareLink ? *entry.shareLink : entry.xrayConfig.value_or(entry.name);
+    // A view of the stored text: this runs for every entry of a list, and must not copy it.
+    const std::string_view profile = entry.shareLink    ? std::string_view(*entry.shareLink)
+                                     : entry.xrayConfig ? std::string_view(*entry.xrayConfig)
+                                                        : std::string_view(entry.name);
     return std::hash<std::string_view>{}(profile);
 }
 

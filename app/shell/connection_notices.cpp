@@ -78,9 +78,9 @@ ConnectionNotices::ConnectionNotices(ConnectionController& connection, SettingsC
 void ConnectionNotices::onStateChanged() {
     const VpnState before = std::exchange(m_last, m_connection.state());
     if (!m_settings.notifications()) return;
-    // The server the tunnel uses: the chosen one, else the first of the list (the automatic one).
+    // The server the tunnel uses: the selection, else the one the controller's rule picks.
     ServerEntryPtr server = m_connection.selectedServer();
-    if (!server && !m_connection.servers().empty()) server = m_connection.servers().front();
+    if (!server) server = m_connection.nextServer().server;
     const auto notice = connectionNotice(before, m_last, m_connection.errorCode(), server.get());
     if (notice) m_notifier.show(notice->summary, notice->body);
 }

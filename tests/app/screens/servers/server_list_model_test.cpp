@@ -239,7 +239,9 @@ TEST_F(ServerListModelTest, LatenciesReachTheRowsWithTheirLevel) {
 }
 
 TEST_F(ServerListModelTest, ATestTheListStartedStopsWithIt) {
-    load({serverNamed("Unreachable")});  // its profile points at a documentation address
+    // A closed loopback port: the test never sends anything off this machine.
+    load({std::make_shared<const app::ServerEntry>(
+        app::ServerEntry{"Closed", std::nullopt, "vless://u@127.0.0.1:1?security=none#Closed", true})});
     model->testLatency();
     EXPECT_TRUE(model->testing());
     EXPECT_EQ(model->testTotal(), 1);
