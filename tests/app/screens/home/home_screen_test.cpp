@@ -525,7 +525,9 @@ TEST_F(HomeScreenTest, ThePulseRunsOnlyWhileActiveAndNothingIsDrawnWhileDisconne
 
     click("connectButton");
     ASSERT_EQ(controller->state(), VpnState::Connected);
-    EXPECT_GT(framesOver(300), 0);
+    // The pulse steps on a timer of real time, so wait for its frames rather than for a fixed span.
+    frames = 0;
+    EXPECT_TRUE(spinUntil([&] { return frames > 0; })) << "nothing moves while connected";
     // Forward over 1800 ms, then back: sample the value along one cycle (the pulse keeps its own
     // time, a few steps a second).
     double highest = 0;
