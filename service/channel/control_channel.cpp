@@ -82,12 +82,19 @@ ControlChannel::~ControlChannel() {
 
 std::error_code ControlChannel::open() {
     std::error_code ec;
-    if (m_options.inheritedListener >= 0) {
+    if (const auto listener = std::exchange(m_options.inheritedListener, std::nullopt)) {
         // Already bound and listening: the service manager holds the port across restarts.
-        m_acceptor.assign(tcp::v4(), std::exchange(m_options.inheritedListener, -1), ec);
+        m_acceptor.assign(tcp::v4(), *listener, ec);
     } else {
         m_acceptor.open(m_options.endpoint.protocol(), ec);
+#ifdef _WIN32
+        // There a port held with SO_REUSEADDR may be bound by a second socket; exclusive use keeps
+        // anyone else from taking the port, or a part of its connections, while the service holds it.
+        using ExclusiveAddressUse = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
+        if (!ec) m_acceptor.set_option(ExclusiveAddressUse(true), ec);
+#else
         if (!ec) m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+#endif
         if (!ec) m_acceptor.bind(m_options.endpoint, ec);
         if (!ec) m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
     }
@@ -150,12 +157,14 @@ bool ControlChannel::admits(const tcp::socket& socket) {
     if (ec) return false;
     const auto remote = socket.remote_endpoint(ec);
     if (ec || !local.address().is_v4() || !remote.address().is_v4()) return false;
-    const auto user = m_owners.clientUser({
+    const platform::Ipv4Connection connection{
         .localAddress = local.address().to_v4().to_uint(),
         .localPort = local.port(),
         .remoteAddress = remote.address().to_v4().to_uint(),
         .remotePort = remote.port(),
-    });
+    };
+    const auto user =
+        m_options.clientUser ? m_options.clientUser(connection) : m_owners.clientUser(connection);
     if (!user) return false;  // not known: refused
     if (*user == 0 || user == m_options.invoker) return true;
     return m_options.peers &&

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "channel/line_budget.hpp"
 #include "engine/tunnel_engine.hpp"
 #include "platform/peers.hpp"
+#include "platform/socket_activation.hpp"
 
 namespace tovra::service {
 
@@ -32,13 +34,16 @@ struct ChannelOptions {
     std::chrono::milliseconds deadline{90'000};
     // Who may steer the service besides root: the seat and group questions.
     std::shared_ptr<const platform::PeerPolicy> peers = platform::systemPeerPolicy();
+    // Who holds the client's end of a connection; the system's socket table when empty. Tests
+    // give their own where the system cannot say (Wine's TCP table names no owning process).
+    std::function<std::optional<std::uint32_t>(const platform::Ipv4Connection&)> clientUser{};
     // One more user admitted: whoever started a foreground run through sudo.
     std::optional<std::uint32_t> invoker{};
     // Memory for unfinished request lines, all connections together.
     std::size_t lineBudget = std::size_t{16} << 20;
     // A listening socket handed over by the service manager, taken instead of opening one at
-    // `endpoint`; -1 for none. The channel owns it from then on.
-    int inheritedListener = -1;
+    // `endpoint`. The channel owns it from then on.
+    std::optional<platform::NativeSocket> inheritedListener{};
 };
 
 // The control channel: accepts loopback connections and performs one request/reply exchange on

@@ -21,6 +21,9 @@ struct Ipv4Connection {
 // Asks the kernel's socket table (socket diagnostics) who holds the client's end of a local
 // connection. Keeps one netlink socket open, so a service that has run out of descriptors can
 // still ask. Not thread-safe: one owner, one thread.
+// On Windows the TCP table names the owning process and its token the user: 0 stands for SYSTEM
+// and for an elevated member of Administrators, any other user is their session id plus one, and
+// "on a seat" means in the active console session; there is no service group and no sudo.
 class SocketOwners {
 public:
     SocketOwners();

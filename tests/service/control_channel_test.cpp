@@ -1,17 +1,18 @@
 #include "channel/control_channel.hpp"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
-#include <cerrno>
+#include <array>
+#include <asio/write.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -24,8 +25,10 @@
 
 #include "channel/line_budget.hpp"
 #include "channel/request_line_reader.hpp"
+#ifndef _WIN32
 #include "exchange_as.hpp"
 #include "prerequisite.hpp"
+#endif
 
 namespace tovra::service {
 namespace {
@@ -112,41 +115,55 @@ private:
 // A blocking loopback client, as the application's client behaves.
 class Client {
 public:
-    explicit Client(unsigned short port) : m_fd(tovra::test::connectLoopback(port)) { connected = m_fd >= 0; }
-    ~Client() {
-        if (m_fd >= 0) ::close(m_fd);
+    explicit Client(unsigned short port) : m_socket(io()) {
+        std::error_code ec;
+        m_socket.connect({asio::ip::address_v4::loopback(), port}, ec);
+        connected = !ec;
     }
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
     // Sends all of `data`; false when the service has closed the connection.
     bool send(std::string_view data) {
-        while (!data.empty()) {
-            const ssize_t n = ::send(m_fd, data.data(), data.size(), MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            data.remove_prefix(static_cast<std::size_t>(n));
-        }
-        return true;
+        std::error_code ec;
+        asio::write(m_socket, asio::buffer(data), ec);
+        return !ec;
     }
-    void finishSending() { ::shutdown(m_fd, SHUT_WR); }
+    void finishSending() {
+        std::error_code ignored;
+        m_socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+    }
     // True when the service has sent something (or closed) within `wait`.
     bool replyWithin(std::chrono::milliseconds wait) {
-        pollfd p{m_fd, POLLIN, 0};
+#ifdef _WIN32
+        WSAPOLLFD p{m_socket.native_handle(), POLLRDNORM, 0};
+        return ::WSAPoll(&p, 1, static_cast<int>(wait.count())) > 0;
+#else
+        pollfd p{m_socket.native_handle(), POLLIN, 0};
         return ::poll(&p, 1, static_cast<int>(wait.count())) > 0;
+#endif
     }
     // Everything the service sends until it closes the connection.
     std::string receiveAll() {
         std::string out;
-        char buffer[512];
-        for (ssize_t n; (n = ::recv(m_fd, buffer, sizeof buffer, 0)) > 0;)
-            out.append(buffer, static_cast<std::size_t>(n));
+        std::array<char, 512> buffer{};
+        std::error_code ec;
+        while (const std::size_t n = m_socket.read_some(asio::buffer(buffer), ec))
+            out.append(buffer.data(), n);
         return out;
     }
 
     bool connected = false;
 
 private:
-    int m_fd;
+    // One for every client, made with the first: a client made while descriptors are scarce then
+    // needs one for its socket alone. Only blocking calls are made, so it is never run.
+    static asio::io_context& io() {
+        static asio::io_context context;
+        return context;
+    }
+
+    asio::ip::tcp::socket m_socket;
 };
 
 class ControlChannelTest : public testing::Test {
@@ -155,9 +172,18 @@ protected:
     void TearDown() override { engine.release(); }
 
     void openChannel(asio::ip::tcp::endpoint endpoint, std::chrono::milliseconds deadline) {
-        channel = std::make_unique<ControlChannel>(engine, ChannelOptions{endpoint, deadline});
+        channel = std::make_unique<ControlChannel>(engine, options(endpoint, deadline));
         ASSERT_FALSE(channel->open());
         port = channel->localEndpoint().port();
+    }
+    static ChannelOptions options(asio::ip::tcp::endpoint endpoint, std::chrono::milliseconds deadline) {
+        ChannelOptions options{endpoint, deadline};
+#ifdef _WIN32
+        // Wine's TCP table names no owning process, so the channel would refuse everyone; the test
+        // is the system's own user, which the owner lookup's own test shows the token says.
+        options.clientUser = [](const platform::Ipv4Connection&) { return std::optional<std::uint32_t>(0); };
+#endif
+        return options;
     }
     // One whole exchange: sends `request`, closes the sending side, returns the reply bytes.
     std::string exchange(std::string_view request) {
@@ -309,14 +335,16 @@ TEST_F(ControlChannelTest, BodyMayFollowTheLineLater) {
 
 TEST_F(ControlChannelTest, ClosedListenerRefusesAndTakenPortFails) {
     FakeEngine other;
-    ControlChannel second(other, ChannelOptions{{asio::ip::address_v4::loopback(), port}, 90s});
-    EXPECT_EQ(second.open().value(), EADDRINUSE);
+    ControlChannel second(other, options({asio::ip::address_v4::loopback(), port}, 90s));
+    EXPECT_EQ(second.open(), asio::error::address_in_use);
 
     channel->close();
     Client client(port);
     EXPECT_FALSE(client.connected);
 }
 
+// Running out of descriptors is a POSIX matter: Windows has no per-process limit to lower.
+#ifndef _WIN32
 // Lowers the process's descriptor limit to a little above what is open and takes every
 // descriptor left, until release() (or the end of the scope) gives them back with the old limit.
 class DescriptorsExhausted {
@@ -393,12 +421,17 @@ TEST_F(ControlChannelTest, AsksWhoConnectsWithoutANewDescriptor) {
     EXPECT_EQ(reply, "PONG\n");
 }
 
+#endif  // descriptors
+
 }  // namespace
 }  // namespace tovra::service
 
 namespace tovra::service {
 namespace {
 
+// Clients under another user id need fork and setuid; on Windows the refusal rests on the same
+// policy, and the admitted path is every exchange above.
+#ifndef _WIN32
 // Answers the seat and group questions from sets the test fills.
 class FakePeerPolicy : public platform::PeerPolicy {
 public:
@@ -475,6 +508,8 @@ TEST_F(PeerCheckTest, TheSudoInvokerOfAForegroundRunIsAdmitted) {
     EXPECT_EQ(test::exchangeAs(kNobody, port, ping), "ERR unauthorized\n");
 }
 
+#endif  // another user
+
 TEST(LineBudgetTest, CutsTheLargestHoldersUntilTheTotalFits) {
     LineBudget<int> budget(100);
     EXPECT_TRUE(budget.charge(1, 60).empty());
@@ -491,9 +526,9 @@ TEST(LineBudgetTest, CutsTheLargestHoldersUntilTheTotalFits) {
 }
 
 TEST_F(ControlChannelTest, SpentLineBudgetCutsOffTheLargestUnfinishedLine) {
-    ChannelOptions options{{asio::ip::address_v4::loopback(), 0}, 90s};
-    options.lineBudget = 100 * 1024;
-    channel = std::make_unique<ControlChannel>(engine, options);
+    ChannelOptions budgeted = options({asio::ip::address_v4::loopback(), 0}, 90s);
+    budgeted.lineBudget = 100 * 1024;
+    channel = std::make_unique<ControlChannel>(engine, budgeted);
     ASSERT_FALSE(channel->open());
     port = channel->localEndpoint().port();
 

@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <string.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "platform/log_cut.hpp"
 
 namespace tovra::service::platform {
 
@@ -97,28 +98,17 @@ void OutputPump::run() {
 
 void OutputPump::store(const char* data, std::size_t size) {
     while (size > 0 && m_file >= 0) {
-        const std::uint64_t room = m_limit - m_size;
-        std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size, room));
-        const bool full = take < size;
-        if (full) {
-            // Cut after a whole line when one ends in the room that is left; otherwise the line
-            // begins the next file, unless it alone is longer than a file.
-            if (const void* end = ::memrchr(data, '\n', take); end != nullptr) {
-                take = static_cast<std::size_t>(static_cast<const char*>(end) - data) + 1;
-            } else if (m_size > 0) {
-                take = 0;
-            }
-        }
-        for (std::size_t written = 0; written < take;) {
-            const ssize_t n = ::write(m_file, data + written, take - written);
+        const LogCut cut = cutLog({data, size}, m_size, m_limit);
+        for (std::size_t written = 0; written < cut.take;) {
+            const ssize_t n = ::write(m_file, data + written, cut.take - written);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;  // a full disk: this part is lost, the pipe still drained
             written += static_cast<std::size_t>(n);
         }
-        m_size += take;
-        data += take;
-        size -= take;
-        if (full) rotate();
+        m_size += cut.take;
+        data += cut.take;
+        size -= cut.take;
+        if (cut.full) rotate();
     }
 }
 

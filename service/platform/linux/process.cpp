@@ -19,6 +19,10 @@ namespace tovra::service::platform {
 
 static_assert(std::is_same_v<pid_t, int>);
 
+struct CoreHandles {
+    pid_t pid;
+};
+
 namespace {
 
 // Everything the child needs, prepared before fork: the child may only make async-signal-safe
@@ -220,23 +224,34 @@ std::shared_ptr<CoreProcess> startCore(const CoreCommand& command) {
         }
     }
     closeIfOpen(errorRead);
-    return started ? std::make_shared<CoreProcess>(pid, std::move(pump)) : nullptr;
+    return started ? std::make_shared<CoreProcess>(std::make_unique<CoreHandles>(CoreHandles{pid}),
+                                                   std::move(pump))
+                   : nullptr;
 }
 
-CoreProcess::CoreProcess(int pid, std::unique_ptr<OutputPump> output)
-    : m_pid(pid), m_output(std::move(output)) {}
+namespace {
+
+// Sends `sig` to the core's process group; false when it could not be sent (already reaped).
+bool signalGroup(std::mutex& mu, const bool& reaped, pid_t pid, int sig) {
+    std::lock_guard lock(mu);
+    if (reaped) return false;
+    return ::kill(-pid, sig) == 0;
+}
+
+}  // namespace
+
+CoreProcess::CoreProcess(std::unique_ptr<CoreHandles> handles, std::unique_ptr<OutputPump> output)
+    : m_handles(std::move(handles)), m_output(std::move(output)) {}
 
 CoreProcess::~CoreProcess() = default;
 
-bool CoreProcess::signalGroup(int sig) {
-    std::lock_guard lock(m_mu);
-    if (m_reaped) return false;
-    return ::kill(-m_pid, sig) == 0;
+int CoreProcess::pid() const {
+    return m_handles->pid;
 }
 
 void CoreProcess::waitExited() {
     siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(m_pid), &info, WEXITED | WNOWAIT) != 0) {
+    while (::waitid(P_PID, static_cast<id_t>(m_handles->pid), &info, WEXITED | WNOWAIT) != 0) {
         if (errno == EINTR) continue;
         // Reaped elsewhere (SIGCHLD ignored by someone): the id is no longer ours to signal.
         std::lock_guard lock(m_mu);
@@ -249,8 +264,8 @@ void CoreProcess::reap() {
     std::lock_guard lock(m_mu);
     if (m_reaped) return;
     // The group id stays reserved while its leader is unreaped; end its other members now.
-    ::kill(-m_pid, SIGKILL);
-    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+    ::kill(-m_handles->pid, SIGKILL);
+    while (::waitpid(m_handles->pid, nullptr, 0) < 0 && errno == EINTR) {
     }
     m_reaped = true;
     // The group is gone: what it wrote is in the pipe, and the log is complete once that is in.
@@ -258,12 +273,14 @@ void CoreProcess::reap() {
 }
 
 bool gracefulStop(CoreProcess& process) {
-    return process.signalGroup(SIGINT);
+    return signalGroup(process.m_mu, process.m_reaped, process.m_handles->pid, SIGINT);
 }
 
 void killCore(CoreProcess& process) {
-    process.signalGroup(SIGKILL);
+    signalGroup(process.m_mu, process.m_reaped, process.m_handles->pid, SIGKILL);
 }
+
+Job::Job(Job&& other) noexcept : m_process(std::move(other.m_process)) {}
 
 Job& Job::operator=(Job&& other) noexcept {
     if (this != &other) {
@@ -271,6 +288,10 @@ Job& Job::operator=(Job&& other) noexcept {
         m_process = std::move(other.m_process);
     }
     return *this;
+}
+
+void Job::assign(std::shared_ptr<CoreProcess> process) {
+    m_process = std::move(process);
 }
 
 void Job::close() {

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <string>
 
+#include "platform/windows/handles.hpp"
 #include "platform/windows/security.hpp"
 
 namespace tovra::service::platform {
@@ -28,49 +29,7 @@ namespace {
 // ProgramData, where every user may create and own items) that gives SYSTEM and Administrators
 // full control and authenticated users read, inherited by everything inside.
 constexpr wchar_t kProtectedFolderSddl[] = L"O:SYG:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FR;;;AU)";
-// A data file that others may not read: SYSTEM and Administrators only.
-constexpr wchar_t kPrivateFileSddl[] = L"D:P(A;;FA;;;SY)(A;;FA;;;BA)";
 constexpr unsigned kOthersRead = 0004;
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : m_handle(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle() {
-        if (valid()) CloseHandle(m_handle);
-    }
-    bool valid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
-    HANDLE get() const { return m_handle; }
-    // Closes now and reports the result.
-    bool close() {
-        const HANDLE handle = m_handle;
-        m_handle = INVALID_HANDLE_VALUE;
-        return handle == INVALID_HANDLE_VALUE || CloseHandle(handle) != FALSE;
-    }
-
-private:
-    HANDLE m_handle;
-};
-
-// A security descriptor made from SDDL, freed with the object.
-class Descriptor {
-public:
-    // Nothing when `sddl` is null.
-    explicit Descriptor(const wchar_t* sddl) {
-        if (sddl == nullptr) return;
-        ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &m_descriptor, nullptr);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (m_descriptor != nullptr) LocalFree(m_descriptor);
-    }
-    PSECURITY_DESCRIPTOR get() const { return m_descriptor; }
-
-private:
-    PSECURITY_DESCRIPTOR m_descriptor = nullptr;
-};
 
 std::filesystem::path absoluteNormal(const std::filesystem::path& path) {
     std::error_code ec;
