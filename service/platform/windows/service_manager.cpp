@@ -198,8 +198,10 @@ public:
 
     std::string run() {
         if (!m_stopRequested || !m_stopped) return win32Error("CreateEvent", GetLastError());
-        // Installed before start, so that a Ctrl+C during start is not lost.
+        // Installed before start, so that a Ctrl+C during start is not lost. A process started in
+        // a process group of its own begins with Ctrl+C ignored; this run stops on it all the same.
         s_console.store(this);
+        SetConsoleCtrlHandler(nullptr, FALSE);
         if (!SetConsoleCtrlHandler(&ConsoleRun::onConsoleEvent, TRUE)) {
             s_console.store(nullptr);
             return win32Error("SetConsoleCtrlHandler", GetLastError());
