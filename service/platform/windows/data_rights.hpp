@@ -14,6 +14,7 @@ enum class Principal {
     Administrators,      // the local Administrators group
     AuthenticatedUsers,  // every signed-in user
     Self,                // the account of this process (the service run from a console)
+    TrustedInstaller,    // the Windows Modules Installer, owner of the system's own folders
     Other,               // anyone else: a user who made the folder first, Everyone, ...
 };
 
@@ -45,6 +46,12 @@ std::vector<AccessEntry> protectedEntries();
 // (another owner, a missing list, an inherited entry, one entry more or less, a wider mask) means
 // the folder is reset before anything is written into it.
 bool folderRightsAcceptable(const FolderRights& rights);
+
+// True when a program file or one of its folders can be changed by no one but the system, the
+// administrators and this process's own account (TrustedInstaller counts as the system): owned by
+// one of them, and no entry that applies to the item itself lets anyone else write, append,
+// delete, or change its list or owner. A missing list lets everyone do everything.
+bool programRightsTrusted(const FolderRights& rights);
 
 // True when a data file's owner shows that the service (or an administrator) wrote it, not a user
 // who could plant its content: SYSTEM, Administrators or this process's own account.

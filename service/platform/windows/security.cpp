@@ -1,6 +1,7 @@
 #include "platform/windows/security.hpp"
 
 #include <aclapi.h>
+#include <sddl.h>
 
 #include <memory>
 #include <system_error>
@@ -56,6 +57,20 @@ Principal principalOf(PSID sid) {
     if (isWellKnown(sid, WinLocalSystemSid)) return Principal::System;
     if (isWellKnown(sid, WinBuiltinAdministratorsSid)) return Principal::Administrators;
     if (isWellKnown(sid, WinAuthenticatedUserSid)) return Principal::AuthenticatedUsers;
+    // NT SERVICE\TrustedInstaller, a service SID with no well-known constant of its own.
+    static const std::vector<BYTE> trustedInstaller = [] {
+        std::vector<BYTE> bytes;
+        PSID parsed = nullptr;
+        if (ConvertStringSidToSidW(L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464",
+                                   &parsed)) {
+            const auto* begin = static_cast<const BYTE*>(parsed);
+            bytes.assign(begin, begin + GetLengthSid(parsed));
+            LocalFree(parsed);
+        }
+        return bytes;
+    }();
+    if (!trustedInstaller.empty() && EqualSid(sid, const_cast<BYTE*>(trustedInstaller.data())))
+        return Principal::TrustedInstaller;
     const auto& self = processUser();
     if (!self.empty() && EqualSid(sid, const_cast<BYTE*>(self.data()))) return Principal::Self;
     return Principal::Other;
