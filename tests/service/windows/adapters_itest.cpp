@@ -272,13 +272,14 @@ TEST_F(WindowsAdaptersTest, CountersMoveWhenTheHelperPushes) {
         << core.output();
 }
 
-TEST_F(WindowsAdaptersTest, CoreWithoutItsAdapterOrHelperSaysWhy) {
+TEST_F(WindowsAdaptersTest, CoreWithoutAnAdapterOrRefusedOneSaysSo) {
     {
         Core core(m_folder, {{"TOVRA_FAKE_CORE_NO_ADAPTER", "1"}});
         ASSERT_TRUE(core.started());
         ASSERT_TRUE(eventually([&] { return core.output().find("stderr") != std::string::npos; }));
         std::this_thread::sleep_for(500ms);
         EXPECT_EQ(findTunAdapter(), 0U);
+        EXPECT_EQ(core.output().find("adapter TovraVPN up"), std::string::npos) << core.output();
     }
     // The helper refuses a second adapter of the same name, and the core reports it.
     HelperAdapter taken("TovraVPN 10.9.0.1/30");
