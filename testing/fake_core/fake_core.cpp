@@ -22,29 +22,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
+#include "core_settings.hpp"
 #include "tun_device.hpp"
 
 namespace {
+
+using tovra::test::flag;
+using tovra::test::millis;
+using tovra::test::TunSettings;
 
 volatile sig_atomic_t g_stop = 0;
 
 void onSignal(int) {
     g_stop = 1;
-}
-
-bool flag(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && std::strcmp(value, "1") == 0;
-}
-
-long millis(const char* name) {
-    const char* value = std::getenv(name);
-    return value == nullptr ? 0 : std::strtol(value, nullptr, 10);
 }
 
 void record(const std::string& line) {
@@ -63,52 +56,6 @@ void pause(long ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (g_stop == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
-struct TunSettings {
-    std::string name;
-    in_addr address{};
-    int prefix = 32;
-};
-
-bool readSettings(const char* path, TunSettings& out, std::string& error) {
-    std::ifstream file(path);
-    if (!file) {
-        error = std::string("cannot read ") + path;
-        return false;
-    }
-    const auto config = nlohmann::json::parse(file, nullptr, false);
-    if (config.is_discarded()) {
-        error = "configuration is not valid JSON";
-        return false;
-    }
-    const auto inbounds = config.find("inbounds");
-    if (inbounds == config.end() || !inbounds->is_array() || inbounds->empty() ||
-        !(*inbounds)[0].is_object()) {
-        error = "no inbounds[0]";
-        return false;
-    }
-    const auto& tun = (*inbounds)[0];
-    const auto name = tun.find("interface_name");
-    if (name == tun.end() || !name->is_string()) {
-        error = "inbounds[0].interface_name missing";
-        return false;
-    }
-    out.name = name->get<std::string>();
-    const auto addresses = tun.find("address");
-    if (addresses != tun.end() && addresses->is_array()) {
-        for (const auto& item : *addresses) {
-            if (!item.is_string()) continue;
-            const auto text = item.get<std::string>();
-            const auto slash = text.find('/');
-            const auto host = text.substr(0, slash);
-            if (::inet_pton(AF_INET, host.c_str(), &out.address) != 1) continue;
-            if (slash != std::string::npos) out.prefix = std::atoi(text.c_str() + slash + 1);
-            return true;
-        }
-    }
-    error = "inbounds[0].address has no IPv4 address";
-    return false;
 }
 
 // Traffic both ways: a packet written into the tun is received by the system (the
@@ -149,7 +96,7 @@ int main(int argc, char** argv) {
 
     TunSettings tun;
     std::string error;
-    if (!readSettings(argv[3], tun, error)) {
+    if (!tovra::test::readSettings(argv[3], tun, error)) {
         std::fprintf(stderr, "fake-core %s: %s\n", pid.c_str(), error.c_str());
         return 1;
     }

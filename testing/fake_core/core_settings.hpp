@@ -1,0 +1,83 @@
+#pragma once
+
+// What the Linux and the Windows stand-in cores share: the switches they read from the
+// environment and the tun inbound they read from the configuration.
+
+#ifdef _WIN32
+// clang-format off
+#include <winsock2.h>
+#include <ws2tcpip.h>
+// clang-format on
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#endif
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace tovra::test {
+
+// Whether the switch `name` is set to "1".
+inline bool flag(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+// The number the switch `name` holds; 0 when it is not set.
+inline long millis(const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr ? 0 : std::strtol(value, nullptr, 10);
+}
+
+struct TunSettings {
+    std::string name;
+    in_addr address{};
+    int prefix = 32;
+};
+
+// The first inbound's interface name and its first IPv4 address; false with the reason in `error`.
+inline bool readSettings(const char* path, TunSettings& out, std::string& error) {
+    std::ifstream file(path);
+    if (!file) {
+        error = std::string("cannot read ") + path;
+        return false;
+    }
+    const auto config = nlohmann::json::parse(file, nullptr, false);
+    if (config.is_discarded()) {
+        error = "configuration is not valid JSON";
+        return false;
+    }
+    const auto inbounds = config.find("inbounds");
+    if (inbounds == config.end() || !inbounds->is_array() || inbounds->empty() ||
+        !(*inbounds)[0].is_object()) {
+        error = "no inbounds[0]";
+        return false;
+    }
+    const auto& tun = (*inbounds)[0];
+    const auto name = tun.find("interface_name");
+    if (name == tun.end() || !name->is_string()) {
+        error = "inbounds[0].interface_name missing";
+        return false;
+    }
+    out.name = name->get<std::string>();
+    const auto addresses = tun.find("address");
+    if (addresses != tun.end() && addresses->is_array()) {
+        for (const auto& item : *addresses) {
+            if (!item.is_string()) continue;
+            const auto text = item.get<std::string>();
+            const auto slash = text.find('/');
+            const auto host = text.substr(0, slash);
+            if (::inet_pton(AF_INET, host.c_str(), &out.address) != 1) continue;
+            if (slash != std::string::npos) out.prefix = std::atoi(text.c_str() + slash + 1);
+            return true;
+        }
+    }
+    error = "inbounds[0].address has no IPv4 address";
+    return false;
+}
+
+}  // namespace tovra::test
