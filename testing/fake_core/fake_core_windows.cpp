@@ -21,6 +21,8 @@
 #include <iphlpapi.h>
 #include <windows.h>
 // clang-format on
+#include <fcntl.h>
+#include <io.h>
 
 #include <atomic>
 #include <chrono>
@@ -140,6 +142,9 @@ SOCKET askForAdapter(const TunSettings& tun, std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Bytes as written, as the real core's are: no CR before each line feed.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     if (argc != 4 || std::strcmp(argv[1], "run") != 0 || std::strcmp(argv[2], "-c") != 0) {
         std::fprintf(stderr, "usage: sing-box run -c <config>\n");
         return 2;

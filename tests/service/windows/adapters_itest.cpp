@@ -120,7 +120,7 @@ public:
         startup.hStdOutput = log;
         startup.hStdError = log;
         std::wstring command =
-            L"\"" + fs::path(TOVRA_FAKE_CORE_PATH).wstring() + L"\" run -c \"" + config.wstring() + L"\"";
+            L"\"" + fs::path(TOVRA_FAKE_CORE_BINARY).wstring() + L"\" run -c \"" + config.wstring() + L"\"";
         m_started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP,
                                    nullptr, nullptr, &startup, &m_process) != 0;
         for (const auto& [name, value] : switches) SetEnvironmentVariableA(name.c_str(), nullptr);
