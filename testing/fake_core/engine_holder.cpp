@@ -1,9 +1,8 @@
 // Owns a tunnel engine the way the service does, starts one core and then waits to be killed:
-// the tests kill it with SIGKILL and expect the core to go with it.
+// the tests kill it (SIGKILL, TerminateProcess) and expect the core to go with it.
 //   tovra-engine-holder <program data folder> <core folder>
 // Prints the START reply as one line on stdout.
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -23,5 +22,5 @@ int main(int argc, char** argv) {
     }).join();
     std::printf("%s\n", reply.c_str());
     std::fflush(stdout);
-    for (;;) ::pause();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }

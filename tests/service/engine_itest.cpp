@@ -117,8 +117,23 @@ bool tunnelAdapterExists() {
 }
 
 std::string readAll(const fs::path& path) {
+#ifdef _WIN32
+    // Read as the service's files should be read there, letting the service rename the file
+    // meanwhile (the log's rotation).
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string content;
+    char buffer[65536];
+    for (DWORD got = 0; ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0;)
+        content.append(buffer, got);
+    CloseHandle(file);
+    return content;
+#else
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+#endif
 }
 
 #ifndef _WIN32
@@ -127,7 +142,6 @@ unsigned mode(const fs::path& path) {
     EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777U;
 }
-
 
 #endif
 
@@ -520,6 +534,49 @@ TEST_F(EngineTest, KillingTheOwningProcessTakesTheCoreWithIt) {
 }
 
 #endif  // POSIX files and processes
+
+#ifdef _WIN32
+// The service process dies without any chance to clean up: the system closes its handles, the
+// job's last one among them, and the job's limit ends the core.
+TEST_F(EngineTest, KillingTheOwningProcessTakesTheCoreWithIt) {
+    const fs::path holder = kFakeCore.parent_path() / "tovra-engine-holder.exe";
+    ASSERT_TRUE(fs::exists(holder)) << holder;
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    std::wstring command = L"\"" + holder.wstring() + L"\" \"" + (m_root / "pd").wstring() + L"\" \"" +
+                           (m_root / "core").wstring() + L"\"";
+    PROCESS_INFORMATION info{};
+    const BOOL started = CreateProcessW(holder.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &info);
+    CloseHandle(writeEnd);
+    ASSERT_TRUE(started);
+    CloseHandle(info.hThread);
+
+    std::string reply;
+    char c = 0;
+    DWORD got = 0;
+    while (reply.find('\n') == std::string::npos && ReadFile(readEnd, &c, 1, &got, nullptr) && got == 1)
+        reply += c;
+    CloseHandle(readEnd);
+    EXPECT_EQ(reply, "OK\r\n");  // the holder's stdout is in text mode
+    const auto pids = startedPids();
+    ASSERT_EQ(pids.size(), 1U);
+    EXPECT_TRUE(alive(pids[0]));
+
+    TerminateProcess(info.hProcess, 9);
+    WaitForSingleObject(info.hProcess, 10000);
+    CloseHandle(info.hProcess);
+    EXPECT_TRUE(eventually([&] { return !alive(pids[0]); })) << "the core outlived the process that owned it";
+    EXPECT_TRUE(eventually([] { return !tunnelAdapterExists(); }));
+}
+#endif
 
 // A Docker network's bridge often carries the tunnel's address as well; it is not the tunnel.
 TEST_F(EngineTest, AnotherInterfaceWithTheTunnelAddressIsNotTheTunnel) {

@@ -23,8 +23,20 @@ Handle OutputPump::openLog(const std::filesystem::path& path) {
     const Descriptor descriptor(kPrivateFileSddl);
     if (descriptor.get() == nullptr) return {};
     SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), descriptor.get(), FALSE};
-    return Handle(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, &security,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    Handle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, &security,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (file.valid() || GetLastError() != ERROR_FILE_EXISTS) return file;
+    // Still there: someone reads it without letting it be deleted. Begin it afresh in place,
+    // unless it is a link.
+    file = Handle(CreateFileW(path.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file.valid() || !GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0 ||
+        !SetEndOfFile(file.get()))
+        return {};
+    return file;
 }
 
 OutputPump::OutputPump(Handle pipe, std::filesystem::path logPath, std::uint64_t limit)
@@ -99,6 +111,8 @@ void OutputPump::rotate() {
     // MoveFileExW moves the name itself: a link at either name is never followed.
     std::filesystem::path older = m_path;
     older += L".1";
+    // Should a reader hold the file without letting it be renamed, the file begins afresh in
+    // place: its older lines are lost rather than every newer one.
     MoveFileExW(m_path.c_str(), older.c_str(), MOVEFILE_REPLACE_EXISTING);
     m_file = openLog(m_path);
     m_size = 0;
