@@ -1,8 +1,10 @@
 // PING round trip of the control channel, one new connection per request as clients do, against a
 // bare loopback exchange of the same shape (accept, read a line, write a line, close) measured in
-// the same run. Then the real service binary: PING while 1000 idle connections are held, and its
-// resident memory idle and with those connections.
+// the same run. Then, on Linux, the real service binary: PING while 1000 idle connections are
+// held, and its resident memory idle and with those connections. The Windows build measures the
+// first part (under Wine, through scripts/bench).
 //   usage: bench_service_ping [--service PATH] [--requests N]
+#ifndef _WIN32
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -11,6 +13,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -23,10 +26,17 @@
 #include <thread>
 #include <vector>
 
+#include <array>
+#include <asio/read.hpp>
+#include <asio/write.hpp>
+#include <cstring>
+
 #include "channel/control_channel.hpp"
+#ifndef _WIN32
 #include "netns.hpp"
 
 extern char** environ;
+#endif
 
 namespace {
 
@@ -43,43 +53,25 @@ public:
     std::string token() const override { return kToken; }
 };
 
-void raiseDescriptorLimit() {
-    rlimit limit{};
-    ::getrlimit(RLIMIT_NOFILE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
-}
-
-sockaddr_in loopback(unsigned short port) {
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return addr;
-}
-
-int connectTo(unsigned short port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in addr = loopback(port);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+asio::io_context& io() {
+    static asio::io_context context;  // blocking calls only: never run
+    return context;
 }
 
 // One client exchange; returns its duration in microseconds, or a negative value on failure.
 double roundTrip(unsigned short port, const std::string& request, const char* expected) {
     const auto t0 = Clock::now();
-    const int fd = connectTo(port);
-    if (fd < 0) return -1;
+    asio::ip::tcp::socket socket(io());
+    std::error_code ec;
+    socket.connect({asio::ip::address_v4::loopback(), port}, ec);
+    if (ec) return -1;
     std::string reply;
-    if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
-        char buffer[64];
-        for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;)
-            reply.append(buffer, static_cast<std::size_t>(n));
+    if (asio::write(socket, asio::buffer(request), ec) == request.size()) {
+        std::array<char, 64> buffer{};
+        while (const std::size_t n = socket.read_some(asio::buffer(buffer), ec))
+            reply.append(buffer.data(), n);
     }
-    ::close(fd);
+    socket.close(ec);
     const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
     return reply == expected ? us : -1;
 }
@@ -87,39 +79,36 @@ double roundTrip(unsigned short port, const std::string& request, const char* ex
 // The baseline server: the same exchange with nothing in between.
 class BareServer {
 public:
-    BareServer() : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in addr = loopback(0);
-        ::bind(m_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
-        ::listen(m_fd, 128);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        port = ntohs(addr.sin_port);
+    BareServer() : m_acceptor(io(), {asio::ip::address_v4::loopback(), 0}) {
+        port = m_acceptor.local_endpoint().port();
         m_thread = std::thread([this] { serve(); });
     }
     ~BareServer() {
         m_stop = true;
-        ::shutdown(m_fd, SHUT_RDWR);
+        roundTrip(port, "\n", "PONG\n");  // wakes the accept
         m_thread.join();
-        ::close(m_fd);
     }
     unsigned short port = 0;
 
 private:
     void serve() {
         while (!m_stop) {
-            const int c = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
-            if (c < 0) continue;
-            char buffer[4096];
+            std::error_code ec;
+            asio::ip::tcp::socket c(io());
+            m_acceptor.accept(c, ec);
+            if (ec) continue;
+            std::array<char, 4096> buffer{};
             std::string line;
-            for (ssize_t n;
-                 line.find('\n') == std::string::npos && (n = ::recv(c, buffer, sizeof buffer, 0)) > 0;) {
-                line.append(buffer, static_cast<std::size_t>(n));
+            while (line.find('\n') == std::string::npos) {
+                const std::size_t n = c.read_some(asio::buffer(buffer), ec);
+                if (n == 0) break;
+                line.append(buffer.data(), n);
             }
-            ::send(c, "PONG\n", 5, MSG_NOSIGNAL);
-            ::close(c);
+            asio::write(c, asio::buffer("PONG\n", 5), ec);
+            c.close(ec);
         }
     }
-    int m_fd;
+    asio::ip::tcp::acceptor m_acceptor;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
@@ -130,6 +119,27 @@ double percentile(std::vector<double> v, double p) {
     return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
 }
 
+#ifndef _WIN32
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+int connectTo(unsigned short port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 long residentKiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
@@ -137,6 +147,7 @@ long residentKiB(pid_t pid) {
     }
     return -1;
 }
+#endif
 
 void print(const char* name, double value, const char* unit) {
     std::printf("%-50s %10.2f %s\n", name, value, unit);
@@ -152,10 +163,11 @@ std::vector<double> measure(unsigned short port, int requests) {
     return times;
 }
 
-void inProcess(int requests) {
+// The channel's PING against the bare exchange, interleaved in rounds so that both see the same
+// machine noise; `label` names the channel's figures.
+void compare(const tovra::service::ChannelOptions& options, const char* label, int requests) {
     IdleEngine engine;
-    tovra::service::ControlChannel channel(engine,
-                                           {{asio::ip::address_v4::loopback(), 0}, std::chrono::seconds(90)});
+    tovra::service::ControlChannel channel(engine, options);
     if (channel.open()) {
         std::printf("# channel did not open\n");
         return;
@@ -164,7 +176,6 @@ void inProcess(int requests) {
     const unsigned short port = channel.localEndpoint().port();
     measure(port, 200);  // warm-up
     measure(bare.port, 200);
-    // Interleaved in rounds, so both see the same machine noise.
     std::vector<double> ping, base;
     for (int round = 0; round < 10; ++round) {
         auto p = measure(port, requests / 10);
@@ -172,14 +183,36 @@ void inProcess(int requests) {
         ping.insert(ping.end(), p.begin(), p.end());
         base.insert(base.end(), b.begin(), b.end());
     }
-    print("in-process PING p50", percentile(ping, 0.5), "us");
-    print("in-process PING p99", percentile(ping, 0.99), "us");
+    const std::string name = label;
+    print((name + " p50").c_str(), percentile(ping, 0.5), "us");
+    print((name + " p99").c_str(), percentile(ping, 0.99), "us");
     print("baseline bare exchange p50", percentile(base, 0.5), "us");
     print("baseline bare exchange p99", percentile(base, 0.99), "us");
-    print("PING p50 / baseline p50 (goal <= 1.5)", percentile(ping, 0.5) / percentile(base, 0.5), "x");
-    print("PING requests answered", static_cast<double>(ping.size()), "");
+    print((name + " p50 / baseline p50 (goal <= 1.5)").c_str(), percentile(ping, 0.5) / percentile(base, 0.5),
+          "x");
+    print((name + " requests answered").c_str(), static_cast<double>(ping.size()), "");
 }
 
+void inProcess(int requests) {
+    tovra::service::ChannelOptions options{{asio::ip::address_v4::loopback(), 0}, std::chrono::seconds(90)};
+#ifdef _WIN32
+    // Wine's TCP table names no owning process, so every client would be refused. First the
+    // channel alone (the answer taken to be the system's own user), then with the table lookup
+    // made and timed as on Windows.
+    options.clientUser = [](const tovra::service::platform::Ipv4Connection&) {
+        return std::optional<std::uint32_t>(0);
+    };
+    compare(options, "in-process PING, no owner lookup", requests);
+    auto owners = std::make_shared<tovra::service::platform::SocketOwners>();
+    options.clientUser = [owners](const tovra::service::platform::Ipv4Connection& connection) {
+        static_cast<void>(owners->clientUser(connection));
+        return std::optional<std::uint32_t>(0);
+    };
+#endif
+    compare(options, "in-process PING", requests);
+}
+
+#ifndef _WIN32
 void realBinary(const fs::path& binary, int requests) {
     char pattern[] = "/tmp/tovra-bench-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return;
@@ -243,6 +276,7 @@ void realBinary(const fs::path& binary, int requests) {
     std::error_code ignored;
     fs::remove_all(programData, ignored);
 }
+#endif
 
 }  // namespace
 
@@ -254,6 +288,10 @@ int main(int argc, char** argv) {
         if (flag == "--service") service = argv[i + 1];
         if (flag == "--requests") requests = std::max(100, std::atoi(argv[i + 1]));
     }
+#ifdef _WIN32
+    static_cast<void>(service);
+    inProcess(requests);
+#else
     ::signal(SIGPIPE, SIG_IGN);
     // A private network namespace keeps the fixed port 47654 ours; without one the host's is used.
     if (const std::string failure = tovra::test::enterPrivateNetwork(); !failure.empty())
@@ -261,5 +299,6 @@ int main(int argc, char** argv) {
     raiseDescriptorLimit();
     inProcess(requests);
     realBinary(service, requests);
+#endif
     return 0;
 }
