@@ -12,12 +12,21 @@
 #include <vector>
 
 #include "platform/windows/handles.hpp"
+#include "platform/windows/peer_lookup.hpp"
 
 namespace tovra::service::platform {
 
-namespace {
+std::optional<std::uint32_t> clientProcess(const std::vector<TcpRow>& rows,
+                                           const Ipv4Connection& connection) {
+    // The client's end: its local side is the service's remote one.
+    for (const TcpRow& row : rows)
+        if (row.localAddress == connection.remoteAddress && row.localPort == connection.remotePort &&
+            row.remoteAddress == connection.localAddress && row.remotePort == connection.localPort)
+            return row.pid;
+    return std::nullopt;
+}
 
-std::optional<DWORD> owningProcess(const Ipv4Connection& connection) {
+std::vector<TcpRow> tcpTable() {
     std::vector<char> buffer;
     DWORD size = 0;
     DWORD result = ERROR_INSUFFICIENT_BUFFER;
@@ -27,22 +36,21 @@ std::optional<DWORD> owningProcess(const Ipv4Connection& connection) {
         result = GetExtendedTcpTable(buffer.empty() ? nullptr : buffer.data(), &size, FALSE, AF_INET,
                                      TCP_TABLE_OWNER_PID_CONNECTIONS, 0);
     }
-    if (result != NO_ERROR || buffer.empty()) return std::nullopt;
+    std::vector<TcpRow> rows;
+    if (result != NO_ERROR || buffer.empty()) return rows;
     const auto* table = reinterpret_cast<const MIB_TCPTABLE_OWNER_PID*>(buffer.data());
-    // The client's end: its local side is the service's remote one. Addresses and ports are in
-    // network byte order in the table.
-    const DWORD clientAddress = htonl(connection.remoteAddress);
-    const DWORD clientPort = htons(connection.remotePort);
-    const DWORD serviceAddress = htonl(connection.localAddress);
-    const DWORD servicePort = htons(connection.localPort);
+    // Addresses and ports are in network byte order in the table, the port in a DWORD's low half.
+    rows.reserve(table->dwNumEntries);
     for (DWORD i = 0; i < table->dwNumEntries; ++i) {
         const MIB_TCPROW_OWNER_PID& row = table->table[i];
-        if (row.dwLocalAddr == clientAddress && (row.dwLocalPort & 0xFFFFU) == clientPort &&
-            row.dwRemoteAddr == serviceAddress && (row.dwRemotePort & 0xFFFFU) == servicePort)
-            return row.dwOwningPid;
+        rows.push_back({ntohl(row.dwLocalAddr), ntohs(static_cast<u_short>(row.dwLocalPort & 0xFFFFU)),
+                        ntohl(row.dwRemoteAddr), ntohs(static_cast<u_short>(row.dwRemotePort & 0xFFFFU)),
+                        row.dwOwningPid});
     }
-    return std::nullopt;
+    return rows;
 }
+
+namespace {
 
 template <typename T>
 std::vector<char> tokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
@@ -59,9 +67,9 @@ bool isWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
     return CreateWellKnownSid(type, nullptr, wanted, &size) && EqualSid(sid, wanted);
 }
 
-// 0 for SYSTEM and for a token in which Administrators is an enabled group (an elevated one);
-// otherwise the token's session id plus one.
-std::optional<std::uint32_t> userOfProcess(DWORD pid) {
+}  // namespace
+
+std::optional<std::uint32_t> userOfProcess(std::uint32_t pid) {
     if (pid == 0) return std::nullopt;  // the system idle process: a closed end
     const Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
     if (!process.valid()) return std::nullopt;
@@ -90,6 +98,8 @@ std::optional<std::uint32_t> userOfProcess(DWORD pid) {
     return session + 1;
 }
 
+namespace {
+
 class ConsoleSessionPolicy : public PeerPolicy {
 public:
     bool onActiveSeat(std::uint32_t user) const override {
@@ -106,7 +116,7 @@ SocketOwners::SocketOwners() = default;
 SocketOwners::~SocketOwners() = default;
 
 std::optional<std::uint32_t> SocketOwners::clientUser(const Ipv4Connection& connection) {
-    const auto pid = owningProcess(connection);
+    const auto pid = clientProcess(tcpTable(), connection);
     if (!pid) return std::nullopt;
     return userOfProcess(*pid);
 }
