@@ -11,6 +11,7 @@
 
 #include "platform/windows/handles.hpp"
 #include "platform/windows/output_pump.hpp"
+#include "platform/windows/text.hpp"
 
 namespace tovra::service::platform {
 
@@ -47,15 +48,6 @@ void appendArgument(std::wstring& line, const std::wstring& argument) {
     }
     line.append(backslashes * 2, L'\\');
     line += L'"';
-}
-
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
-    if (size > 0)
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
 }
 
 // The core's standard input: the null device, inheritable.

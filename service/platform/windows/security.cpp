@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/windows/text.hpp"
+
 namespace tovra::service::platform {
 
 namespace {
@@ -37,17 +39,6 @@ const std::vector<BYTE>& processUser() {
         return sid;
     }();
     return user;
-}
-
-std::string utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                            nullptr);
-    return out;
 }
 
 }  // namespace

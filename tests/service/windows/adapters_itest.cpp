@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine_stage.hpp"
 #include "platform/adapter_watch.hpp"
 #include "platform/adapters.hpp"
 
@@ -62,44 +63,6 @@ std::wstring aliasOf(std::uint32_t index) {
     if (GetIfEntry2(&row) != NO_ERROR) return L"";
     return row.Alias;
 }
-
-// One connection to the TUN helper: the adapter it asked for lives until it closes.
-class HelperAdapter {
-public:
-    explicit HelperAdapter(const std::string& request) {
-        const char* endpoint = std::getenv("TOVRA_TUN_HELPER");
-        if (endpoint == nullptr) {
-            m_answer = "TOVRA_TUN_HELPER not set";
-            return;
-        }
-        const std::string text = endpoint;
-        const auto colon = text.rfind(':');
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(static_cast<u_short>(std::stoi(text.substr(colon + 1))));
-        inet_pton(AF_INET, text.substr(0, colon).c_str(), &to.sin_addr);
-        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        if (connect(m_socket, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0) {
-            m_answer = "cannot connect to " + text;
-            return;
-        }
-        const std::string line = request + "\n";
-        send(m_socket, line.data(), static_cast<int>(line.size()), 0);
-        char c = 0;
-        while (recv(m_socket, &c, 1, 0) == 1 && c != '\n') m_answer += c;
-    }
-    ~HelperAdapter() {
-        if (m_socket != INVALID_SOCKET) closesocket(m_socket);
-    }
-    HelperAdapter(const HelperAdapter&) = delete;
-    HelperAdapter& operator=(const HelperAdapter&) = delete;
-
-    const std::string& answer() const { return m_answer; }
-
-private:
-    SOCKET m_socket = INVALID_SOCKET;
-    std::string m_answer;
-};
 
 // The Windows stand-in core, started as the engine starts sing-box.exe, with a configuration of
 // the product's shape and the given switches; its output goes to a file shown when a test fails.
@@ -192,17 +155,18 @@ TEST_F(WindowsAdaptersTest, WatchIsNotOfferedSoTheEnginePolls) {
 // The name without the address, and the address under another name, are not the tunnel adapter.
 TEST_F(WindowsAdaptersTest, LookAlikesAreNotTheTunnelAdapter) {
     struct Case {
-        const char* request;
-        const wchar_t* name;
+        const char* name;
+        const char* address;
+        const wchar_t* wideName;
     };
     for (const Case& lookAlike :
-         {Case{"TovraVPN 10.9.0.1/30", L"TovraVPN"}, Case{"tovra-other 172.19.0.1/30", L"tovra-other"},
-          Case{"tovravpn 172.19.0.1/30", L"tovravpn"}}) {
-        SCOPED_TRACE(lookAlike.request);
-        HelperAdapter adapter(lookAlike.request);
-        ASSERT_EQ(adapter.answer(), "ok");
+         {Case{"TovraVPN", "10.9.0.1/30", L"TovraVPN"}, Case{"tovra-other", "172.19.0.1/30", L"tovra-other"},
+          Case{"tovravpn", "172.19.0.1/30", L"tovravpn"}}) {
+        SCOPED_TRACE(std::string(lookAlike.name) + " " + lookAlike.address);
+        const test::ExtraInterface adapter(lookAlike.name, lookAlike.address);
+        ASSERT_EQ(adapter.error(), "");
         // Seen by the system first, so that its absence below means something.
-        ASSERT_TRUE(eventually([&] { return indexByName(lookAlike.name) != 0; }));
+        ASSERT_TRUE(eventually([&] { return indexByName(lookAlike.wideName) != 0; }));
         EXPECT_EQ(findTunAdapter(), 0U);
     }
 }
@@ -210,8 +174,8 @@ TEST_F(WindowsAdaptersTest, LookAlikesAreNotTheTunnelAdapter) {
 // The core's adapter is found even after a look-alike listed before it, and goes when the core is
 // killed outright, as a job object ends it.
 TEST_F(WindowsAdaptersTest, FindsTheCoresAdapterUntilTheCoreIsKilled) {
-    HelperAdapter before("tovra-other 172.19.0.1/30");
-    ASSERT_EQ(before.answer(), "ok");
+    const test::ExtraInterface before("tovra-other", "172.19.0.1/30");
+    ASSERT_EQ(before.error(), "");
     ASSERT_TRUE(eventually([] { return indexByName(L"tovra-other") != 0; }));
 
     Core core(m_folder, {});
@@ -282,8 +246,8 @@ TEST_F(WindowsAdaptersTest, CoreWithoutAnAdapterOrRefusedOneSaysSo) {
         EXPECT_EQ(core.output().find("adapter TovraVPN up"), std::string::npos) << core.output();
     }
     // The helper refuses a second adapter of the same name, and the core reports it.
-    HelperAdapter taken("TovraVPN 10.9.0.1/30");
-    ASSERT_EQ(taken.answer(), "ok");
+    const test::ExtraInterface taken("TovraVPN", "10.9.0.1/30");
+    ASSERT_EQ(taken.error(), "");
     Core core(m_folder, {});
     ASSERT_TRUE(core.started());
     EXPECT_TRUE(eventually([&] { return core.output().find("the TUN helper refused") != std::string::npos; }))
