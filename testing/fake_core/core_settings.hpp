@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -38,6 +39,20 @@ struct TunSettings {
     in_addr address{};
     int prefix = 32;
 };
+
+// Writes `bytes` of numbered lines of 64 bytes ("line " + six digits + padding + line end) to
+// stdout, then "spew done"; nothing for 0 or less.
+inline void spew(long bytes) {
+    if (bytes <= 0) return;
+    const std::string padding(52, '.');
+    char line[80];
+    for (long written = 0, n = 1; written < bytes; written += 64, ++n) {
+        std::snprintf(line, sizeof line, "line %06ld%s\n", n, padding.c_str());
+        std::fputs(line, stdout);
+    }
+    std::printf("spew done\n");
+    std::fflush(stdout);
+}
 
 // The first inbound's interface name and its first IPv4 address; false with the reason in `error`.
 inline bool readSettings(const char* path, TunSettings& out, std::string& error) {

@@ -32,6 +32,7 @@ namespace {
 
 using tovra::test::flag;
 using tovra::test::millis;
+using tovra::test::spew;
 using tovra::test::TunSettings;
 
 volatile sig_atomic_t g_stop = 0;
@@ -120,17 +121,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
-    if (const long spew = millis("TOVRA_FAKE_CORE_SPEW"); spew > 0) {
-        // Lines of 64 bytes: "line " + six digits + padding + line end.
-        const std::string padding(52, '.');
-        char line[80];
-        for (long written = 0, n = 1; written < spew; written += 64, ++n) {
-            std::snprintf(line, sizeof line, "line %06ld%s\n", n, padding.c_str());
-            std::fputs(line, stdout);
-        }
-        std::printf("spew done\n");
-        std::fflush(stdout);
-    }
+    spew(millis("TOVRA_FAKE_CORE_SPEW"));
 
     const bool pushing = tunFd >= 0 && flag("TOVRA_FAKE_CORE_PUSH");
     const int udpFd = pushing ? ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0) : -1;

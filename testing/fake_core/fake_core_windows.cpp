@@ -40,6 +40,7 @@ namespace {
 
 using tovra::test::flag;
 using tovra::test::millis;
+using tovra::test::spew;
 using tovra::test::TunSettings;
 
 std::atomic<bool> g_stop{false};
@@ -189,17 +190,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
 
-    if (const long spew = millis("TOVRA_FAKE_CORE_SPEW"); spew > 0) {
-        // Lines of 64 bytes: "line " + six digits + padding + line end.
-        const std::string padding(52, '.');
-        char line[80];
-        for (long written = 0, n = 1; written < spew; written += 64, ++n) {
-            std::snprintf(line, sizeof line, "line %06ld%s\n", n, padding.c_str());
-            std::fputs(line, stdout);
-        }
-        std::printf("spew done\n");
-        std::fflush(stdout);
-    }
+    spew(millis("TOVRA_FAKE_CORE_SPEW"));
 
     bool pushing = helper != INVALID_SOCKET && flag("TOVRA_FAKE_CORE_PUSH");
     auto nextPush = std::chrono::steady_clock::now();
