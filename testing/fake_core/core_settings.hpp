@@ -95,4 +95,23 @@ inline bool readSettings(const char* path, TunSettings& out, std::string& error)
     return false;
 }
 
+// What both cores do first: a line to stdout and one to stderr, the EXIT switch, and the tun
+// inbound of the configuration at `config` into `tun`. False, with the reason on stderr, when the
+// core is to exit with 1.
+inline bool begin(const std::string& pid, const char* config, TunSettings& tun) {
+    std::printf("fake-core %s: starting with %s\n", pid.c_str(), config);
+    std::fflush(stdout);
+    std::fprintf(stderr, "fake-core %s: this line goes to stderr\n", pid.c_str());
+    if (flag("TOVRA_FAKE_CORE_EXIT")) {
+        std::fprintf(stderr, "fake-core %s: exiting at once as asked\n", pid.c_str());
+        return false;
+    }
+    std::string error;
+    if (!readSettings(config, tun, error)) {
+        std::fprintf(stderr, "fake-core %s: %s\n", pid.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace tovra::test

@@ -87,20 +87,9 @@ int main(int argc, char** argv) {
     ::inet_pton(AF_INET, "172.19.0.1", &tunAddress);
     record("start " + pid + " " + (tovra::test::addressPresent(tunAddress) ? "1" : "0"));
 
-    std::printf("fake-core %s: starting with %s\n", pid.c_str(), argv[3]);
-    std::fflush(stdout);
-    std::fprintf(stderr, "fake-core %s: this line goes to stderr\n", pid.c_str());
-    if (flag("TOVRA_FAKE_CORE_EXIT")) {
-        std::fprintf(stderr, "fake-core %s: exiting at once as asked\n", pid.c_str());
-        return 1;
-    }
-
     TunSettings tun;
+    if (!tovra::test::begin(pid, argv[3], tun)) return 1;
     std::string error;
-    if (!tovra::test::readSettings(argv[3], tun, error)) {
-        std::fprintf(stderr, "fake-core %s: %s\n", pid.c_str(), error.c_str());
-        return 1;
-    }
 
     struct sigaction action {};
     action.sa_handler = onSignal;
