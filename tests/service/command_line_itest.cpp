@@ -118,9 +118,10 @@ std::string exchange(const std::string& request, unsigned short port = 47654) {
     return reply;
 }
 
-// Waits until the service answers a PING with `token`.
+// Waits until the service answers a PING with `token`. Under Wine a run from a console spends
+// about 10 s in the service dispatcher's attempt before it serves.
 bool waitForService(const std::string& token, unsigned short port = 47654) {
-    for (auto until = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < until;) {
+    for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
         if (exchange("PING " + token + "\n", port) == "PONG\n") return true;
         std::this_thread::sleep_for(50ms);
     }
@@ -155,7 +156,7 @@ protected:
     void TearDown() override {
 #ifdef _WIN32
         scmRemove();
-        if (m_madeDefaultDataDir) fs::remove_all(defaultDataDir());
+        if (!m_takenDataDir.empty()) fs::remove_all(m_takenDataDir);
 #endif
         std::error_code ignored;
         // On Windows a program that has just ended may hold its file a moment longer.
@@ -200,16 +201,17 @@ protected:
     static void scmRemove() {
         tovra::test::scmRemove(kServiceName);
     }
-    // The data folder when ProgramData is unset: the run's own prefix copy's. A test that makes
-    // it removes it again; one there before is not the test's to touch.
+    // The data folder when ProgramData is unset, in the run's own prefix copy.
     static fs::path defaultDataDir() {
         return fs::path(L"C:\\ProgramData\\TovraVPN");
     }
-    void takeDefaultDataDir() {
-        ASSERT_FALSE(fs::exists(defaultDataDir())) << defaultDataDir() << " is there already";
-        m_madeDefaultDataDir = true;
+    // A data folder outside the test's own, which the test removes again; one there before is not
+    // the test's to touch.
+    void takeDataDir(const fs::path& dir) {
+        ASSERT_FALSE(fs::exists(dir)) << dir << " is there already";
+        m_takenDataDir = dir;
     }
-    bool m_madeDefaultDataDir = false;
+    fs::path m_takenDataDir;
 #else
     fs::path unitPath() const {
         return m_units / kUnitName;
@@ -497,8 +499,10 @@ TEST_F(CommandLineTest, RunFailsWhenThePortIsTaken) {
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.out, "");
 #ifdef _WIN32
-    // The system's text for WSAEADDRINUSE, as Wine words it.
-    EXPECT_EQ(o.err, "run: listen 127.0.0.1:47654: Address already in use\n");
+    // The system's words for WSAEADDRINUSE, or its number where the system has none (Wine).
+    constexpr std::uint32_t kAddressInUse = 10048;
+    const std::string text = tovra::test::systemText(kAddressInUse);
+    EXPECT_EQ(o.err, "run: listen 127.0.0.1:47654: " + (text.empty() ? "error 10048" : text) + "\n");
 #else
     EXPECT_EQ(o.err, "run: listen 127.0.0.1:47654: Address already in use\n");
 #endif
@@ -508,7 +512,7 @@ TEST_F(CommandLineTest, WithoutProgramDataFilesGoUnderTheDefaultFolder) {
 #ifdef _WIN32
     // C:\ProgramData of the run's own prefix copy.
     const fs::path dataDir = defaultDataDir();
-    takeDefaultDataDir();
+    takeDataDir(dataDir);
 #else
     // The child gets a mount namespace of its own whose /var/lib is a test folder, so the real
     // /var/lib/TovraVPN is never touched.
@@ -659,12 +663,16 @@ TEST_F(CommandLineTest, CarriesATunnelAndTakesTheCoreAlongWhenKilled) {
 // The service control manager (Wine's services.exe) starts the registered program, which serves
 // the channel; stop returns only once the service has stopped.
 TEST_F(CommandLineTest, StartRunsTheServiceAndStopReturnsOnceItHasStopped) {
-    // Started by the service control manager, the service has the system's environment: its data
-    // folder is the default one, so install makes the token there too.
-    takeDefaultDataDir();
-    Outcome o = run({"install"}, {});
+    // Started by the service control manager, the service has the environment the system gives
+    // services, not the test's: install puts the token in that one's data folder. (Under Wine its
+    // ProgramData is C:\users\Public, not the C:\ProgramData of a console.)
+    const fs::path programData = tovra::test::serviceProgramData();
+    ASSERT_FALSE(programData.empty());
+    const fs::path dataDir = programData / "TovraVPN";
+    takeDataDir(dataDir);
+    Outcome o = run({"install"}, {{"ProgramData", programData.string()}});
     ASSERT_EQ(o.exitCode, 0) << o.err;
-    const std::string token = readText(defaultDataDir() / "token");
+    const std::string token = readText(dataDir / "token");
     ASSERT_TRUE(isLowerHex64(token)) << token;
 
     o = run({"start"});

@@ -102,6 +102,13 @@ struct ScmRegistration {
 std::optional<ScmRegistration> scmRegistration(const std::string& name, std::string& error);
 // The service's current state (SERVICE_STOPPED = 1 ... SERVICE_RUNNING = 4), 0 when unknown.
 std::uint32_t scmState(const std::string& name);
+// The system's words for Win32 or Winsock error `code` without the final full stop and line end,
+// empty when it has none (Wine has none for the socket errors).
+std::string systemText(std::uint32_t code);
+// The ProgramData folder of the environment the system gives a service (its default environment
+// block, without a user's): what a service started by the service control manager gets. Empty
+// when the block has none.
+std::filesystem::path serviceProgramData();
 // Stops (or ends) service `name` and removes its registration, if there is one.
 void scmRemove(const std::string& name);
 constexpr std::uint32_t kScmStopped = 1;

@@ -1,6 +1,7 @@
 // The service executable as a child of the test on Windows (under Wine in the tests): CreateProcess
 // with an environment block of its own and the output in inheritable files, Ctrl+C through the
 // console it shares with the test, and the service control manager's view of a registration.
+#include <userenv.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -280,6 +281,32 @@ std::uint32_t scmState(const std::string& name) {
     SERVICE_STATUS status{};
     if (service.get() == nullptr || !QueryServiceStatus(service.get(), &status)) return 0;
     return status.dwCurrentState;
+}
+
+std::string systemText(std::uint32_t code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
+    if (buffer != nullptr) LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.'))
+        text.pop_back();
+    return utf8(text.c_str());
+}
+
+fs::path serviceProgramData() {
+    void* block = nullptr;
+    if (!CreateEnvironmentBlock(&block, nullptr, FALSE)) return {};
+    fs::path found;
+    for (const auto* e = static_cast<const wchar_t*>(block); *e != L'\0'; e += std::wcslen(e) + 1) {
+        const std::wstring entry = e;
+        const auto equals = entry.find(L'=', 1);
+        if (equals != std::wstring::npos && upper(entry.substr(0, equals)) == L"PROGRAMDATA")
+            found = entry.substr(equals + 1);
+    }
+    DestroyEnvironmentBlock(block);
+    return found;
 }
 
 void scmRemove(const std::string& name) {
