@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "platform/error_text.hpp"
+
 namespace tovra::service {
 
 Program::Program(Paths paths, ChannelOptions channel)
@@ -20,7 +22,8 @@ std::string Program::start() {
     auto listener = std::make_unique<ControlChannel>(*m_engine, m_channelOptions);
     if (const std::error_code ec = listener->open()) {
         const auto& at = m_channelOptions.endpoint;
-        return "listen " + at.address().to_string() + ":" + std::to_string(at.port()) + ": " + ec.message();
+        return "listen " + at.address().to_string() + ":" + std::to_string(at.port()) + ": " +
+               platform::errorText(ec);
     }
     m_listener = std::move(listener);
     return {};
