@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "platform/windows/text.hpp"
+
 namespace tovra::service::platform {
 
 std::string errorText(const std::error_code& error) {
@@ -11,23 +13,8 @@ std::string errorText(const std::error_code& error) {
     const std::string_view category = error.category().name();
     if (category != "asio.system" && category != "system") return error.message();
     const auto code = static_cast<DWORD>(error.value());
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
-    if (buffer != nullptr) LocalFree(buffer);
-    while (!text.empty() &&
-           (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
-        text.pop_back();
-    if (text.empty()) return "error " + std::to_string(code);
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                         nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-    if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                            nullptr);
-    return out;
+    const std::string text = systemMessage(code);
+    return text.empty() ? "error " + std::to_string(code) : text;
 }
 
 }  // namespace tovra::service::platform

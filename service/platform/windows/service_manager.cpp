@@ -32,19 +32,8 @@ constexpr DWORD kStartFailedExitCode = 1;
 
 // "<step>: <the system's text for error>", e.g. "OpenSCManager: Access denied".
 std::string win32Error(std::string_view step, DWORD error) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
-    if (buffer != nullptr) LocalFree(buffer);
-    while (!text.empty() &&
-           (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' || text.back() == L'.'))
-        text.pop_back();
-    std::string out(step);
-    out += ": ";
-    out += text.empty() ? "error " + std::to_string(error) : utf8(text);
-    return out;
+    const std::string text = systemMessage(error);
+    return std::string(step) + ": " + (text.empty() ? "error " + std::to_string(error) : text);
 }
 
 // A service control manager or service handle, closed with the object.
