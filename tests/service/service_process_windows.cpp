@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/windows/sc_handle.hpp"
+#include "platform/windows/text.hpp"
 #include "service_process.hpp"
 
 namespace tovra::test {
@@ -25,21 +27,11 @@ const int kKilledExitCode = 0x7E57;
 
 namespace {
 
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(std::max(size, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
+using tovra::service::platform::ScHandle;
+using tovra::service::platform::wide;
 
 std::string utf8(const wchar_t* text) {
-    if (text == nullptr || *text == L'\0') return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(std::max(size, 1)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-    out.resize(out.size() - 1);  // the terminating zero
-    return out;
+    return text == nullptr ? std::string() : tovra::service::platform::utf8(text);
 }
 
 std::wstring upper(std::wstring text) {
@@ -113,20 +105,6 @@ void ensureConsole() {
     }();
     static_cast<void>(made);
 }
-
-class ScHandle {
-public:
-    explicit ScHandle(SC_HANDLE handle) : m_handle(handle) {}
-    ScHandle(const ScHandle&) = delete;
-    ScHandle& operator=(const ScHandle&) = delete;
-    ~ScHandle() {
-        if (m_handle != nullptr) CloseServiceHandle(m_handle);
-    }
-    SC_HANDLE get() const { return m_handle; }
-
-private:
-    SC_HANDLE m_handle;
-};
 
 }  // namespace
 
@@ -284,15 +262,7 @@ std::uint32_t scmState(const std::string& name) {
 }
 
 std::string systemText(std::uint32_t code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-        code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring text = length > 0 && buffer != nullptr ? std::wstring(buffer, length) : std::wstring();
-    if (buffer != nullptr) LocalFree(buffer);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L'.'))
-        text.pop_back();
-    return utf8(text.c_str());
+    return tovra::service::platform::systemMessage(code);
 }
 
 fs::path serviceProgramData() {

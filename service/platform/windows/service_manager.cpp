@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/windows/sc_handle.hpp"
 #include "platform/windows/text.hpp"
 
 namespace tovra::service::platform {
@@ -35,24 +36,6 @@ std::string win32Error(std::string_view step, DWORD error) {
     const std::string text = systemMessage(error);
     return std::string(step) + ": " + (text.empty() ? "error " + std::to_string(error) : text);
 }
-
-// A service control manager or service handle, closed with the object.
-class ScHandle {
-public:
-    explicit ScHandle(SC_HANDLE handle = nullptr) : m_handle(handle) {}
-    ScHandle(ScHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
-    ScHandle(const ScHandle&) = delete;
-    ScHandle& operator=(const ScHandle&) = delete;
-    ScHandle& operator=(ScHandle&&) = delete;
-    ~ScHandle() {
-        if (m_handle != nullptr) CloseServiceHandle(m_handle);
-    }
-    explicit operator bool() const { return m_handle != nullptr; }
-    SC_HANDLE get() const { return m_handle; }
-
-private:
-    SC_HANDLE m_handle;
-};
 
 // A manual-reset event, closed with the object.
 class Event {

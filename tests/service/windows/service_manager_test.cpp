@@ -17,8 +17,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/windows/sc_handle.hpp"
+
 namespace {
 
+using tovra::service::platform::ScHandle;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -107,20 +110,6 @@ private:
     DWORD m_pid = 0;
     std::thread m_reader;
     std::string m_text;
-};
-
-class ScHandle {
-public:
-    explicit ScHandle(SC_HANDLE handle) : m_handle(handle) {}
-    ScHandle(const ScHandle&) = delete;
-    ScHandle& operator=(const ScHandle&) = delete;
-    ~ScHandle() {
-        if (m_handle != nullptr) CloseServiceHandle(m_handle);
-    }
-    SC_HANDLE get() const { return m_handle; }
-
-private:
-    SC_HANDLE m_handle;
 };
 
 class ServiceManagerTest : public ::testing::Test {
