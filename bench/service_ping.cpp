@@ -196,9 +196,9 @@ void compare(const tovra::service::ChannelOptions& options, const char* label, i
 void inProcess(int requests) {
     tovra::service::ChannelOptions options{{asio::ip::address_v4::loopback(), 0}, std::chrono::seconds(90)};
 #ifdef _WIN32
-    // Wine's TCP table names no owning process, so every client would be refused. First the
-    // channel alone (the answer taken to be the system's own user), then with the table lookup
-    // made and timed as on Windows.
+    // Wine's TCP table names no owner for a connection within one process, so every client would be refused.
+    // First the channel alone (the answer taken to be the system's own user), then with the table lookup made
+    // and timed as on Windows.
     options.clientUser = [](const tovra::service::platform::Ipv4Connection&) {
         return std::optional<std::uint32_t>(0);
     };

@@ -35,7 +35,8 @@ struct ChannelOptions {
     // Who may steer the service besides root: the seat and group questions.
     std::shared_ptr<const platform::PeerPolicy> peers = platform::systemPeerPolicy();
     // Who holds the client's end of a connection; the system's socket table when empty. Tests
-    // give their own where the system cannot say (Wine's TCP table names no owning process).
+    // give their own where the system cannot say (Wine's TCP table names no owner for a connection within one
+    // process).
     std::function<std::optional<std::uint32_t>(const platform::Ipv4Connection&)> clientUser{};
     // One more user admitted: whoever started a foreground run through sudo.
     std::optional<std::uint32_t> invoker{};

@@ -179,8 +179,9 @@ protected:
     static ChannelOptions options(asio::ip::tcp::endpoint endpoint, std::chrono::milliseconds deadline) {
         ChannelOptions options{endpoint, deadline};
 #ifdef _WIN32
-        // Wine's TCP table names no owning process, so the channel would refuse everyone; the test
-        // is the system's own user, which the owner lookup's own test shows the token says.
+        // Wine's TCP table names no owner for a connection within one process, so the channel would refuse
+        // everyone; the test is the system's own user, which the owner lookup's own test shows the token
+        // says.
         options.clientUser = [](const platform::Ipv4Connection&) { return std::optional<std::uint32_t>(0); };
 #endif
         return options;

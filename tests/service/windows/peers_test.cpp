@@ -1,5 +1,5 @@
-// The peer check's Windows pieces. Wine's TCP table names no owning process (every id is 0), so
-// the match is tested against rows made here, and the real table only for the connection's ends.
+// The peer check's Windows pieces. Wine's TCP table names no owner (id 0) for a connection within one
+// process, so the match is tested against rows made here, and the real table only for the connection's ends.
 // clang-format off
 #include <winsock2.h>
 #include <windows.h>
