@@ -22,6 +22,7 @@
 
 #include "channel/request.hpp"
 #include "channel/request_line_reader.hpp"
+#include "platform/listener_options.hpp"
 
 namespace tovra::service {
 
@@ -87,14 +88,7 @@ std::error_code ControlChannel::open() {
         m_acceptor.assign(tcp::v4(), *listener, ec);
     } else {
         m_acceptor.open(m_options.endpoint.protocol(), ec);
-#ifdef _WIN32
-        // There a port held with SO_REUSEADDR may be bound by a second socket; exclusive use keeps
-        // anyone else from taking the port, or a part of its connections, while the service holds it.
-        using ExclusiveAddressUse = asio::detail::socket_option::boolean<SOL_SOCKET, SO_EXCLUSIVEADDRUSE>;
-        if (!ec) m_acceptor.set_option(ExclusiveAddressUse(true), ec);
-#else
-        if (!ec) m_acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-#endif
+        if (!ec) platform::prepareListener(m_acceptor, ec);
         if (!ec) m_acceptor.bind(m_options.endpoint, ec);
         if (!ec) m_acceptor.listen(asio::socket_base::max_listen_connections, ec);
     }
