@@ -1,7 +1,6 @@
 #include "platform/windows/output_pump.hpp"
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <system_error>
 
@@ -76,7 +75,7 @@ void OutputPump::run() {
 }
 
 bool OutputPump::drain() {
-    std::array<char, 65536> buffer{};
+    auto& buffer = m_buffer;
     for (int reads = 0; reads < 64; ++reads) {
         DWORD available = 0;
         if (!PeekNamedPipe(m_pipe.get(), nullptr, 0, nullptr, &available, nullptr)) return false;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -45,6 +46,7 @@ private:
     Handle m_stop;
     const std::uint64_t m_limit;
     std::uint64_t m_size = 0;
+    std::array<char, 65536> m_buffer;  // the pump thread's alone
     std::thread m_thread;
 };
 

@@ -13,6 +13,7 @@
 
 #include "platform/windows/handles.hpp"
 #include "platform/windows/peer_lookup.hpp"
+#include "platform/windows/security.hpp"
 
 namespace tovra::service::platform {
 
@@ -61,12 +62,6 @@ std::vector<char> tokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind) {
     return buffer;
 }
 
-bool isWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
-    BYTE wanted[SECURITY_MAX_SID_SIZE];
-    DWORD size = sizeof wanted;
-    return CreateWellKnownSid(type, nullptr, wanted, &size) && EqualSid(sid, wanted);
-}
-
 }  // namespace
 
 std::optional<std::uint32_t> userOfProcess(std::uint32_t pid) {
@@ -79,7 +74,8 @@ std::optional<std::uint32_t> userOfProcess(std::uint32_t pid) {
 
     const auto user = tokenInformation<TOKEN_USER>(token.get(), TokenUser);
     if (user.empty()) return std::nullopt;
-    if (isWellKnown(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid, WinLocalSystemSid)) return 0;
+    if (principalOf(reinterpret_cast<const TOKEN_USER*>(user.data())->User.Sid) == Principal::System)
+        return 0;
 
     const auto groups = tokenInformation<TOKEN_GROUPS>(token.get(), TokenGroups);
     if (groups.empty()) return std::nullopt;
@@ -88,7 +84,7 @@ std::optional<std::uint32_t> userOfProcess(std::uint32_t pid) {
         const SID_AND_ATTRIBUTES& group = list->Groups[i];
         const bool enabled = (group.Attributes & SE_GROUP_ENABLED) != 0 &&
                              (group.Attributes & SE_GROUP_USE_FOR_DENY_ONLY) == 0;
-        if (enabled && isWellKnown(group.Sid, WinBuiltinAdministratorsSid)) return 0;
+        if (enabled && principalOf(group.Sid) == Principal::Administrators) return 0;
     }
 
     DWORD session = 0;

@@ -50,11 +50,11 @@ void appendArgument(std::wstring& line, const std::wstring& argument) {
     line += L'"';
 }
 
-// The core's standard input: the null device, inheritable.
-Handle nullInput() {
+// The null device, inheritable: the core's standard input, and its output when there is no log.
+Handle nullDevice(DWORD access) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    return Handle(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                              OPEN_EXISTING, 0, nullptr));
+    return Handle(
+        CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr));
 }
 
 // The console is the process's, not a thread's: one console break at a time.
@@ -74,8 +74,7 @@ std::shared_ptr<CoreProcess> startCore(const CoreCommand& command) {
 
     // The core's output reaches the log through the service, which keeps it bounded; without a
     // log it goes to the null device.
-    Handle input = nullInput();
-    Handle outputRead;
+    Handle input = nullDevice(GENERIC_READ);
     Handle outputWrite;
     std::unique_ptr<OutputPump> pump;
     {
@@ -83,7 +82,7 @@ std::shared_ptr<CoreProcess> startCore(const CoreCommand& command) {
         HANDLE readEnd = nullptr;
         HANDLE writeEnd = nullptr;
         if (CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
-            outputRead = Handle(readEnd);
+            Handle outputRead(readEnd);
             outputWrite = Handle(writeEnd);
             SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
             std::filesystem::path older = command.logPath;
@@ -96,11 +95,7 @@ std::shared_ptr<CoreProcess> startCore(const CoreCommand& command) {
             }
         }
     }
-    if (!outputWrite.valid()) {
-        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        outputWrite = Handle(CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                                         OPEN_EXISTING, 0, nullptr));
-    }
+    if (!outputWrite.valid()) outputWrite = nullDevice(GENERIC_WRITE);
     if (!input.valid() || !outputWrite.valid()) return nullptr;
 
     // Only these two handles reach the core, whatever else the service holds inheritable.
